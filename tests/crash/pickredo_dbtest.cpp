@@ -129,10 +129,14 @@ TEST_F(PickRedo, ARedoAfterTheAnswerOfAPickedChargeIsLostGivesTheRowNoSecondChar
         Loss loss;
         bool loginFirst;
     } cases[] = {
-        { "killed while it waits on the service, redone after a login", Loss::Killed, true },
-        { "killed while it waits on the service, redone before any login", Loss::Killed, false },
-        { "its sessions cut while the service answers, redone after a login", Loss::SessionsCut, true },
-        { "its sessions cut while the service answers, redone before any login", Loss::SessionsCut, false },
+        { .what = "killed while it waits on the service, redone after a login", .loss = Loss::Killed, .loginFirst = true },
+        { .what = "killed while it waits on the service, redone before any login", .loss = Loss::Killed, .loginFirst = false },
+        { .what = "its sessions cut while the service answers, redone after a login",
+            .loss = Loss::SessionsCut,
+            .loginFirst = true },
+        { .what = "its sessions cut while the service answers, redone before any login",
+            .loss = Loss::SessionsCut,
+            .loginFirst = false },
     };
     Service service(fakeGateway());
     QList<gateway::PickRequest> asks;
