@@ -1062,11 +1062,12 @@ TEST_F(TakeBackRule, AnotherReceiptsOpenTryStaysItsOwnAndItsRedoKeepsWithNoSecon
             const char* when = nullptr;
         };
         QList<Fault> faults { { .table = "Estorno", .event = "INSERT" }, { .table = "Formarecebe", .event = "DELETE" },
-            { .table = "GalaxPayDiario", .event = "UPDATE", .when = "NEW.Estado = 'VINCULADA' AND NEW.Operacao <> 'reserva'" } };
+            { .table = "GalaxPayDiario", .event = "UPDATE", .when = "NEW.Estado = 'VINCULADA' AND NEW.Operacao <> 'reserva'" },
+            { .table = "GalaxPayDiario", .event = "UPDATE", .when = "NEW.Estado = 'VINCULADA' AND NEW.Operacao = 'reserva'" } };
         if (!c.numbered)
             faults << Fault { .table = "CobrancaGalax", .event = "INSERT" };
         for (const Fault& f : faults) {
-            SCOPED_TRACE(f.table);
+            SCOPED_TRACE(std::string(f.table) + " " + f.event + " " + (f.when ? f.when : ""));
             {
                 qv::test::RefusedWrites refused(db(), QString::fromLatin1(f.table), QString::fromLatin1(f.event),
                     f.when ? QString::fromLatin1(f.when) : QString());
