@@ -108,97 +108,36 @@ struct Run {
         }
     }
 
-    // A card row of the charge as the settling reads it, with its record.
-    struct Here {
-        qint64 id = 0;
-        int instalment = 0; // NumParcelasGalax
-        bool settled = false;
-        bool recorded = false;
-        int recordedInstalment = 0;
-        QString recordedTransaction;
-    };
-    QList<Here> here();
-    // The row the paid charge is: by its record, or an older row that alone
-    // names its instalment above the first. Untold where rows share the
-    // number or only older rows name the first, which the upgrade wrote on
-    // all of them; none where no row names it (a new month, maybe).
-    enum class Told { Row, None, Untold };
-    Told tell(const QList<Here>& rows, Here& row) const;
     // An older row naming an instalment other rows name too says nothing
     // of where the charge stands: its number is no model for the next month.
-    static bool numberTells(const QList<Here>& rows, const Here& row);
+    static bool numberTells(const QList<HeardRow>& rows, const HeardRow& row);
 
     bool post();
-    void settle(const Here& row);
-    void renewIfLastOfBlock(const Here& row);
-    bool postNewMonth(const QList<Here>& rows);
+    void settle(const HeardRow& row);
+    void renewIfLastOfBlock(const HeardRow& row);
+    bool postNewMonth(const QList<HeardRow>& rows);
     bool untold = false;
 };
 
-QList<Run::Here> Run::here()
+bool Run::numberTells(const QList<HeardRow>& rows, const HeardRow& row)
 {
-    db::Query q(c(),
-        QStringLiteral("SELECT f.ID, f.NumParcelasGalax, f.BaixaCartao, r.IdFormarecebe AS Gravado, r.ParcelaGalax, "
-                       "r.Transacao FROM Formarecebe f LEFT JOIN CobrancaGalax r ON r.IdFormarecebe = f.ID "
-                       "WHERE f.IdGalax = :I AND f.MATRICULA = :M ORDER BY f.ID"));
-    q.bind(keys()).exec();
-    QList<Here> out;
-    while (q.next())
-        out << Here { q.value(QStringLiteral("ID")).toLongLong(), q.integer(QStringLiteral("NumParcelasGalax")),
-            q.integer(QStringLiteral("BaixaCartao")) == 1, !q.isNull(QStringLiteral("Gravado")),
-            q.integer(QStringLiteral("ParcelaGalax")), q.text(QStringLiteral("Transacao")).trimmed() };
-    return out;
-}
-
-Run::Told Run::tell(const QList<Here>& rows, Here& row) const
-{
-    // The row the charge's record names; under another instalment than the
-    // answer's, the two disagree and neither tells.
-    if (!transaction.isEmpty())
-        for (const Here& h : rows)
-            if (h.recorded && h.recordedTransaction == transaction) {
-                row = h;
-                return h.recordedInstalment == instalment ? Told::Row : Told::Untold;
-            }
-    QList<Here> could;
-    bool named = false;
-    for (const Here& h : rows) {
-        named = named || h.instalment == instalment || (h.recorded && h.recordedInstalment == instalment);
-        if (h.recorded ? h.recordedInstalment == instalment && h.recordedTransaction.isEmpty()
-                       : h.instalment == instalment && instalment > 1)
-            could << h;
-    }
-    if (could.size() == 1) {
-        row = could.first();
-        return Told::Row;
-    }
-    return could.isEmpty() && !named ? Told::None : Told::Untold;
-}
-
-bool Run::numberTells(const QList<Here>& rows, const Here& row)
-{
-    return row.recorded || std::count_if(rows.cbegin(), rows.cend(), [&](const Here& h) {
+    return row.recorded || std::count_if(rows.cbegin(), rows.cend(), [&](const HeardRow& h) {
         return !h.recorded && h.instalment == row.instalment;
     }) == 1;
 }
 
 bool Run::post()
 {
-    // Holding the charge's card rows: a second desk posting the same
-    // transaction waits here, then finds what this one wrote.
-    db::Query lock(
-        c(), QStringLiteral("SELECT ID FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M") + c().dialect().forUpdate());
-    lock.bind(keys()).exec();
-    QList<Here> rows;
-    p.step(kCardRows, [&] { rows = here(); });
-    Here row;
-    switch (tell(rows, row)) {
-    case Told::None:
+    QList<HeardRow> rows;
+    p.step(kCardRows, [&] { rows = heardRows(c(), holder, billId); });
+    HeardRow row;
+    switch (tellRow(rows, instalment, transaction, row)) {
+    case RowTold::None:
         return postNewMonth(rows);
-    case Told::Untold:
+    case RowTold::Untold:
         untold = true;
         return false;
-    case Told::Row:
+    case RowTold::Row:
         break;
     }
     settle(row);
@@ -206,7 +145,7 @@ bool Run::post()
     return true;
 }
 
-void Run::settle(const Here& row)
+void Run::settle(const HeardRow& row)
 {
     const db::Params id { { QStringLiteral(":ID"), row.id } };
     if (row.settled)
@@ -219,7 +158,7 @@ void Run::settle(const Here& row)
     net::galaxpay::writeChargeRecord(p, paid(row.id));
 }
 
-void Run::renewIfLastOfBlock(const Here& row)
+void Run::renewIfLastOfBlock(const HeardRow& row)
 {
     db::Query model(c(),
         QStringLiteral("SELECT * FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M ORDER BY ID DESC")
@@ -256,7 +195,7 @@ void Run::renewIfLastOfBlock(const Here& row)
     dependants(QStringLiteral("DEP - Plano - Integração"));
 }
 
-bool Run::postNewMonth(const QList<Here>& rows)
+bool Run::postNewMonth(const QList<HeardRow>& rows)
 {
     db::Query model(c(),
         QStringLiteral("SELECT * FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M AND BaixaCartao = 1 "
@@ -275,7 +214,7 @@ bool Run::postNewMonth(const QList<Here>& rows)
     // Whether the paid instalment comes after the last one settled here, only
     // a number that tells can say.
     const qint64 modelId = model.value(QStringLiteral("ID")).toLongLong();
-    const auto modelRow = std::find_if(rows.cbegin(), rows.cend(), [&](const Here& h) { return h.id == modelId; });
+    const auto modelRow = std::find_if(rows.cbegin(), rows.cend(), [&](const HeardRow& h) { return h.id == modelId; });
     if (modelRow == rows.cend() || !numberTells(rows, *modelRow)) {
         untold = true;
         return false;
@@ -300,11 +239,76 @@ bool Run::postNewMonth(const QList<Here>& rows)
 
 } // namespace
 
-QString untoldText(const PaidTransaction& t)
+QList<HeardRow> heardRows(db::Connection& c, const QString& holder, const QString& billId)
 {
-    return QStringLiteral("Parcela paga no GalaxPay sem linha identificada no recebimento: fatura %1, parcela %2. Nada foi "
-                          "lançado.")
-        .arg(t.billId.trimmed(), t.installmentNumber.trimmed());
+    const db::Params keys { { QStringLiteral(":I"), billId }, { QStringLiteral(":M"), holder } };
+    // Holding the charge's card rows: a second desk handling the same
+    // transaction waits here, then finds what this one wrote.
+    db::Query lock(
+        c, QStringLiteral("SELECT ID FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M") + c.dialect().forUpdate());
+    lock.bind(keys).exec();
+    db::Query q(c,
+        QStringLiteral("SELECT f.ID, f.NumParcelasGalax, f.BaixaCartao, r.IdFormarecebe AS Gravado, r.ParcelaGalax, "
+                       "r.Transacao FROM Formarecebe f LEFT JOIN CobrancaGalax r ON r.IdFormarecebe = f.ID "
+                       "WHERE f.IdGalax = :I AND f.MATRICULA = :M ORDER BY f.ID"));
+    q.bind(keys).exec();
+    QList<HeardRow> out;
+    while (q.next())
+        out << HeardRow { q.value(QStringLiteral("ID")).toLongLong(), q.integer(QStringLiteral("NumParcelasGalax")),
+            q.integer(QStringLiteral("BaixaCartao")) == 1, !q.isNull(QStringLiteral("Gravado")),
+            q.integer(QStringLiteral("ParcelaGalax")), q.text(QStringLiteral("Transacao")).trimmed() };
+    return out;
+}
+
+RowTold tellRow(const QList<HeardRow>& rows, int instalment, const QString& transaction, HeardRow& row)
+{
+    // The row the charge's record names; under another instalment than the
+    // answer's, the two disagree and neither tells.
+    const QString charge = transaction.trimmed();
+    if (!charge.isEmpty())
+        for (const HeardRow& h : rows)
+            if (h.recorded && h.recordedTransaction == charge) {
+                row = h;
+                return h.recordedInstalment == instalment ? RowTold::Row : RowTold::Untold;
+            }
+    QList<HeardRow> could;
+    bool named = false;
+    for (const HeardRow& h : rows) {
+        named = named || h.instalment == instalment || (h.recorded && h.recordedInstalment == instalment);
+        if (h.recorded ? h.recordedInstalment == instalment && h.recordedTransaction.isEmpty()
+                       : h.instalment == instalment && instalment > 1)
+            could << h;
+    }
+    if (could.size() == 1) {
+        row = could.first();
+        return RowTold::Row;
+    }
+    return could.isEmpty() && !named ? RowTold::None : RowTold::Untold;
+}
+
+QString untoldText(const UntoldTransaction& u)
+{
+    const PaidTransaction& t = u.transaction;
+    const QString where = QStringLiteral("sem linha identificada no recebimento: fatura %1, parcela %2")
+                              .arg(t.billId.trimmed(), t.installmentNumber.trimmed());
+    switch (u.heard) {
+    case UntoldTransaction::Heard::Paid:
+        return QStringLiteral("Parcela paga no GalaxPay %1. Nada foi lançado.").arg(where);
+    case UntoldTransaction::Heard::Cancelled:
+        return QStringLiteral("Parcela cancelada no GalaxPay %1. Nada foi excluído.").arg(where);
+    case UntoldTransaction::Heard::Failed:
+        break;
+    }
+    const QString why = u.description.trimmed();
+    return QStringLiteral("Parcela não paga no GalaxPay %1%2. Ninguém foi bloqueado.")
+        .arg(where, why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why));
+}
+
+void listUntold(QList<UntoldTransaction>* list, const UntoldTransaction& u)
+{
+    exceptionlog::append(QStringLiteral("GalaxPay: %1").arg(untoldText(u)));
+    if (list)
+        list->append(u);
 }
 
 QDate captureDate(const QString& lastUpdateDate)
@@ -330,7 +334,7 @@ QList<QDate> blockMonthDates(const QDate& businessDay, int count)
 }
 
 db::PostingResult postPaidTransaction(
-    db::Connection& c, SyncStamp& stamp, const PaidTransaction& t, QList<PaidTransaction>* untold)
+    db::Connection& c, SyncStamp& stamp, const PaidTransaction& t, QList<UntoldTransaction>* untold)
 {
     const SyncStamp before = stamp;
     bool notTold = false;
@@ -359,11 +363,8 @@ db::PostingResult postPaidTransaction(
     });
     if (result != db::PostingResult::Committed)
         stamp = before; // nothing was posted: the receptionist stays as it was
-    if (result == db::PostingResult::Refused && notTold) {
-        exceptionlog::append(QStringLiteral("GalaxPay: %1").arg(untoldText(t)));
-        if (untold)
-            untold->append(t);
-    }
+    if (result == db::PostingResult::Refused && notTold)
+        listUntold(untold, { UntoldTransaction::Heard::Paid, t, QString() });
     return result;
 }
 

@@ -170,7 +170,7 @@ void TFRMINTREGRACAOGALAXPAY::confirm()
     if (!self)
         return;
     SyncEnd end = SyncEnd::Failed;
-    QList<PaidTransaction> untold;
+    QList<UntoldTransaction> untold;
     if (stamp) {
         ui::WaitCursor hourglass;
         const net::galaxpay::Client client(settingsdata::gatewayAccount(db_));
@@ -187,10 +187,10 @@ void TFRMINTREGRACAOGALAXPAY::confirm()
     }
     progress_->setValue(progress_->maximum());
     finished_->show();
-    // What was paid at the service and written nowhere here, for a person.
+    // What was heard from the service and done nowhere here, for a person.
     QStringList lines;
-    for (const PaidTransaction& t : std::as_const(untold))
-        lines << untoldText(t);
+    for (const UntoldTransaction& u : std::as_const(untold))
+        lines << untoldText(u);
     untold_->setText(lines.join(u'\n'));
     untold_->setVisible(!lines.isEmpty());
 }

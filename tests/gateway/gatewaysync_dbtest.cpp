@@ -3,6 +3,7 @@
 #include "gateway/gatewaysync.h"
 #include "gateway/syncwindow.h"
 #include "members/paidmonths.h"
+#include "platform/net/chargerecords.h"
 #include "platform/ui/periodedits.h"
 #include "support/fakegateway.h"
 #include "support/hang.h"
@@ -123,7 +124,7 @@ protected:
             { QStringLiteral("10/01/2024"), Money::fromCents(8990), 50, QStringLiteral("01"), QStringLiteral("01"),
                 QStringLiteral("99") });
     }
-    SyncEnd run(QList<PaidTransaction>* untold = nullptr)
+    SyncEnd run(QList<UntoldTransaction>* untold = nullptr)
     {
         std::optional<SyncStamp> stamp = syncStamp(db(), QString());
         EXPECT_TRUE(stamp.has_value());
@@ -231,15 +232,15 @@ TEST_F(GatewaySync, AChargeHeardForOlderRowsAllNamingOneSettlesNothingAndIsListe
     olderBill();
     const QStringList before
         = rows(QStringLiteral("SELECT * FROM Formarecebe WHERE IdGalax = '%1' ORDER BY ID").arg(kOlder)) + everything();
-    QList<PaidTransaction> untold;
+    QList<UntoldTransaction> untold;
     ASSERT_EQ(run(&untold), SyncEnd::Finished);
     EXPECT_EQ(
         rows(QStringLiteral("SELECT * FROM Formarecebe WHERE IdGalax = '%1' ORDER BY ID").arg(kOlder)) + everything(), before);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CobrancaGalax")), QStringLiteral("0"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LancamentoDiario")), QStringLiteral("0"));
     ASSERT_EQ(untold.size(), 1);
-    EXPECT_EQ(untold[0].billId, kOlder);
-    EXPECT_EQ(untold[0].installmentNumber, QStringLiteral("1"));
+    EXPECT_EQ(untold[0].transaction.billId, kOlder);
+    EXPECT_EQ(untold[0].transaction.installmentNumber, QStringLiteral("1"));
     EXPECT_EQ(logged.lines().size(), 1);
 }
 
@@ -250,6 +251,220 @@ TEST_F(GatewaySync, ACancellationOfAChargeWithAConvertedMonthIsLeftAlone)
     ASSERT_EQ(run(), SyncEnd::Finished);
     EXPECT_EQ(rows(QStringLiteral("SELECT * FROM RECEB WHERE MATRICULA = '0000000102' ORDER BY ID")), before);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE IdGalax = '120240101100002'")), QStringLiteral("12"));
+}
+
+// A bill whose card rows each have a month beside them (October on, the
+// holder's and his dependant's), the dependant in the member register and
+// covered by the charge, and the service's answer hearing one instalment of
+// it cancelled or failed.
+class HeardInstalments : public GatewaySync {
+protected:
+    static inline const QString kBill = QStringLiteral("120240101100010");
+    static inline const QString kHolder = QStringLiteral("0000000104"), kDependant = QStringLiteral("0000000401");
+    static inline const QString kFailure = QStringLiteral("Cartão expirado");
+
+    // A card row of the bill, settled, with the record the service's answer gave it, if any.
+    struct Row {
+        int instalment;
+        int recorded = 0; // the record's instalment; 0: a row of older data
+        const char* transaction = "";
+    };
+    void SetUp() override
+    {
+        GatewaySync::SetUp();
+        for (const QString& m : { kHolder, kDependant })
+            for (const char* table : { "ALUNOS", "AlunosAtivos" })
+                db::insertRow(db(), QString::fromLatin1(table),
+                    { { QStringLiteral("MATRICULA"), m }, { QStringLiteral("NOME"), QStringLiteral("SÓCIO ") + m },
+                        { QStringLiteral("BLOQUEIA_ROLETA"), QVariant(0) },
+                        { QStringLiteral("HISTORICO"), QStringLiteral("antigo") } });
+        db::insertRow(db(), QStringLiteral("AlunosDependentes"),
+            { { QStringLiteral("MATRICULA"), kHolder }, { QStringLiteral("DEPENDENTE"), kDependant } });
+        db::insertRow(db(), QStringLiteral("RecorrenteDependentes"),
+            { { QStringLiteral("IdGalax"), kBill }, { QStringLiteral("MATRICULA"), kDependant } });
+    }
+    // The bill as the rows say, in place of the one before; the card rows' IDs.
+    QList<qint64> bill(const QList<Row>& cards)
+    {
+        db().exec(QStringLiteral("DELETE FROM CobrancaGalax"));
+        for (const char* table : { "Formarecebe", "RECEB", "RecebAtividade" })
+            db().exec(QStringLiteral("DELETE FROM %1 WHERE IdGalax = :I").arg(QLatin1String(table)),
+                { { QStringLiteral(":I"), kBill } });
+        db().exec(QStringLiteral("DELETE FROM RECEBE WHERE MATRICULA IN (:H, :D)"),
+            { { QStringLiteral(":H"), kHolder }, { QStringLiteral(":D"), kDependant } });
+        for (const char* table : { "ALUNOS", "AlunosAtivos" })
+            db().exec(QStringLiteral("UPDATE %1 SET BLOQUEIA_ROLETA = 0, HISTORICO = 'antigo'").arg(QLatin1String(table)));
+        QList<qint64> ids;
+        for (const Row& r : cards) {
+            const db::Values card { { QStringLiteral("MATRICULA"), kHolder }, { QStringLiteral("IdGalax"), kBill },
+                { QStringLiteral("NumParcelasGalax"), r.instalment }, { QStringLiteral("BaixaCartao"), 1 },
+                { QStringLiteral("DataCapturaGalax"), QDate(2024, 10 + int(ids.size()), 4) }, { QStringLiteral("Total_Parc"), 1 },
+                { QStringLiteral("TransacaoGalax"), kOpenEnded }, { QStringLiteral("VALOR"), 85 },
+                { QStringLiteral("VALOR_CARTAO"), 85 }, { QStringLiteral("CARTAO"), QStringLiteral("99") },
+                { QStringLiteral("NumeroSequencial"), 60 } };
+            // The row as the program writes it, with its record.
+            std::optional<net::galaxpay::ChargeRecord> record;
+            if (r.recorded)
+                record = net::galaxpay::ChargeRecord {
+                    .billId = kBill, .instalment = r.recorded, .transaction = QString::fromLatin1(r.transaction)
+                };
+            EXPECT_EQ(db::post(db(),
+                          [&](db::Posting& p) {
+                              ids << net::galaxpay::insertCardRow(p, card, record);
+                              return true;
+                          }),
+                db::PostingResult::Committed);
+            for (const QString& m : { kHolder, kDependant })
+                month(kBill, m, 9 + int(ids.size()));
+        }
+        return ids;
+    }
+    // The answer hearing the instalment, as charge `transaction`, cancelled
+    // or failed (its description kFailure); more transactions of the bill after it.
+    void hear(bool cancelled, int instalment, const char* transaction = "101", const QJsonArray& more = {})
+    {
+        QJsonObject t = tx(kBill, kHolder, instalment, cancelled ? "cancel" : "unpaid", cancelled ? "" : "Cartão expirado");
+        t.insert(QStringLiteral("internalId"), QString::fromLatin1(transaction));
+        QJsonArray transactions { t };
+        for (const QJsonValue& v : more)
+            transactions.append(v);
+        const QJsonArray bills { QJsonObject { { QStringLiteral("transactions"), transactions } } };
+        fake_.setDefault(QStringLiteral("getTransactions"),
+            Reply::json(QJsonDocument(QJsonObject { { QStringLiteral("type"), true }, { QStringLiteral("paymentBills"), bills } })
+                            .toJson()));
+    }
+    QStringList state() { return everything() + snapshot(); }
+    QStringList monthsOf(const char* table)
+    {
+        return rows(QStringLiteral("SELECT MATRICULA, MES FROM %1 WHERE IdGalax = '%2' ORDER BY MATRICULA, MES")
+                        .arg(QLatin1String(table), kBill));
+    }
+    QStringList cardRows()
+    {
+        return rows(QStringLiteral("SELECT * FROM Formarecebe WHERE IdGalax = '%1' ORDER BY ID").arg(kBill));
+    }
+};
+
+// A cancelled or failed instalment acts only on the card row it can be told
+// to be, by the rule the settling of a paid one keeps: the row whose record
+// names the charge, else the one recorded as the instalment with no charge
+// yet, or an older row that alone names it above the first. Where the row
+// cannot be told, nothing is deleted, unsettled or blocked, and the run
+// lists the bill and instalment for a person; where no row names the
+// instalment, nothing is done and nothing said. Where it can be told, the
+// cancellation removes that row and the month beside it, for the holder and
+// the dependant; the failure blocks both, heads their history with it and
+// unsettles that row.
+TEST_F(HeardInstalments, OnlyTheRowTheInstalmentCanBeToldToBeIsActedOn)
+{
+    qv::test::LoggedErrors logged;
+    const struct Case {
+        const char* what;
+        QList<Row> rows;
+        int heard; // the instalment heard, charge 101
+        int told = -1; // the row acted on, by its index; -1: none
+        bool listed = true; // when none: listed for a person, else no row names it
+    } cases[] = {
+        { .what = "three older rows all naming 1, the first heard",
+            .rows = { { .instalment = 1 }, { .instalment = 1 }, { .instalment = 1 } },
+            .heard = 1 },
+        { .what = "one older row naming 1, the first heard", .rows = { { .instalment = 1 } }, .heard = 1 },
+        { .what = "two older rows naming the instalment heard",
+            .rows = { { .instalment = 4 }, { .instalment = 4 } },
+            .heard = 4 },
+        { .what = "a record naming the charge heard under another instalment",
+            .rows = { { .instalment = 3 }, { .instalment = 4, .recorded = 3, .transaction = "101" } },
+            .heard = 4 },
+        { .what = "the row recorded as the instalment heard with another charge",
+            .rows = { { .instalment = 2 }, { .instalment = 3, .recorded = 3, .transaction = "103" } },
+            .heard = 3 },
+        { .what = "no row naming the instalment heard",
+            .rows = { { .instalment = 1 }, { .instalment = 1 }, { .instalment = 1 } },
+            .heard = 4,
+            .listed = false },
+        { .what = "one numbered row among older rows naming 1",
+            .rows = { { .instalment = 1 }, { .instalment = 1 }, { .instalment = 4 } },
+            .heard = 4,
+            .told = 2 },
+        { .what = "a numbered row before the bill's last",
+            .rows = { { .instalment = 3 }, { .instalment = 4 } },
+            .heard = 3,
+            .told = 0 },
+        { .what = "the row whose record names the charge, among older rows naming 1",
+            .rows = { { .instalment = 1 }, { .instalment = 1 }, { .instalment = 1, .recorded = 1, .transaction = "101" } },
+            .heard = 1,
+            .told = 2 },
+        { .what = "a renewed block's row recorded as the instalment heard, not charged yet",
+            .rows = { { .instalment = 12 }, { .instalment = 13, .recorded = 13 }, { .instalment = 14, .recorded = 14 } },
+            .heard = 13,
+            .told = 1 },
+    };
+    for (const bool cancelled : { true, false }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(cancelled ? "cancelled: " : "failed: ") + c.what);
+            const QList<qint64> ids = bill(c.rows);
+            hear(cancelled, c.heard);
+            const QStringList before = state(), cards = cardRows();
+            logged.clear();
+            QList<UntoldTransaction> untold;
+            ASSERT_EQ(run(&untold), SyncEnd::Finished);
+            if (c.told < 0) {
+                EXPECT_EQ(state(), before) << "nothing deleted or written";
+                EXPECT_EQ(logged.lines().size(), c.listed ? 1 : 0) << logged.lines().join(u'|').toStdString();
+                ASSERT_EQ(untold.size(), c.listed ? 1 : 0);
+                if (!c.listed)
+                    continue;
+                EXPECT_EQ(untold[0].heard, cancelled ? UntoldTransaction::Heard::Cancelled : UntoldTransaction::Heard::Failed);
+                EXPECT_EQ(untoldText(untold[0]),
+                    cancelled ? QStringLiteral("Parcela cancelada no GalaxPay sem linha identificada no recebimento: fatura "
+                                               "%1, parcela %2. Nada foi excluído.")
+                                    .arg(kBill)
+                                    .arg(c.heard)
+                              : QStringLiteral("Parcela não paga no GalaxPay sem linha identificada no recebimento: fatura "
+                                               "%1, parcela %2 (Cartão expirado). Ninguém foi bloqueado.")
+                                    .arg(kBill)
+                                    .arg(c.heard));
+                EXPECT_EQ(logged.lines().value(0), QStringLiteral("GalaxPay: ") + untoldText(untold[0]));
+                continue;
+            }
+            EXPECT_TRUE(untold.isEmpty());
+            EXPECT_TRUE(logged.lines().isEmpty()) << logged.lines().join(u'|').toStdString();
+            if (cancelled) {
+                // That row and its month go, the holder's and the dependant's; the others stay as they were.
+                QStringList left = cards;
+                left.removeAt(c.told);
+                EXPECT_EQ(cardRows(), left);
+                QStringList months;
+                for (const QString& m : { kHolder, kDependant })
+                    for (qsizetype k = 0; k < ids.size(); ++k)
+                        if (k != c.told)
+                            months << m + u'|' + members::monthText(10 + int(k));
+                EXPECT_EQ(monthsOf("RECEB"), months);
+                EXPECT_EQ(monthsOf("RecebAtividade"), months);
+                for (const QString& m : { kHolder, kDependant })
+                    for (qsizetype k = 0; k < ids.size(); ++k)
+                        EXPECT_EQ(members::readYearRow(db(), m, 2024)->month(10 + int(k)).isPaid(), k != c.told)
+                            << m.toStdString() << " month " << 10 + k;
+                EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALUNOS WHERE BLOQUEIA_ROLETA = 1")), QStringLiteral("0"));
+                continue;
+            }
+            // Both blocked, the failure at the head of their history; that row alone unsettled.
+            const QString line = QStringLiteral("Recorrente (Galax Pay): Cartão expirado Parcela: %1\rantigo").arg(c.heard);
+            for (const char* table : { "ALUNOS", "AlunosAtivos" })
+                EXPECT_EQ(rows(QStringLiteral("SELECT MATRICULA, HISTORICO FROM %1 WHERE BLOQUEIA_ROLETA = 1 ORDER BY MATRICULA")
+                                   .arg(QLatin1String(table))),
+                    (QStringList { kHolder + u'|' + line, kDependant + u'|' + line }));
+            EXPECT_EQ(rows(QStringLiteral("SELECT ID FROM Formarecebe WHERE IdGalax = '%1' AND BaixaCartao = 0").arg(kBill)),
+                QStringList { QString::number(ids[c.told]) });
+            const QStringList now = cardRows();
+            ASSERT_EQ(now.size(), cards.size());
+            for (qsizetype k = 0; k < now.size(); ++k)
+                if (k != c.told) {
+                    EXPECT_EQ(now[k], cards[k]) << "row " << k;
+                }
+            EXPECT_EQ(monthsOf("RECEB").size(), 2 * ids.size());
+        }
+    }
 }
 
 TEST_F(GatewaySync, AFaultAtTheSecondTransactionKeepsTheFirstAndStops)

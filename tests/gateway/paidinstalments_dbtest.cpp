@@ -302,7 +302,7 @@ TEST_F(PaidInstalments, OnlyTheRowTheChargeCanBeToldToHavePaidIsSettled)
         const QStringList recordsBefore = rows(QStringLiteral("SELECT * FROM CobrancaGalax ORDER BY ID"));
         const QStringList othersBefore = snapshot(others);
         logged.clear();
-        QList<PaidTransaction> untold;
+        QList<UntoldTransaction> untold;
         const PaidTransaction paid { kBill, kHolder, QString::number(c.heard), QStringLiteral("85.00"),
             QStringLiteral("2025-01-02"), QStringLiteral("101") };
         const db::PostingResult result = postPaidTransaction(db(), stamp_, paid, &untold);
@@ -370,7 +370,7 @@ TEST_F(PaidInstalments, TheDatabaseRefusesASecondRecordOfARowOrOfACharge)
     // paid, nothing here tells, and nothing is settled.
     const QStringList cards = rows(QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID"));
     qv::test::LoggedErrors logged;
-    QList<PaidTransaction> untold;
+    QList<UntoldTransaction> untold;
     ASSERT_EQ(
         postPaidTransaction(db(), stamp_,
             { kBill, kHolder, QStringLiteral("2"), QStringLiteral("89.90"), QStringLiteral("2024-03-04"), QStringLiteral("701") },
