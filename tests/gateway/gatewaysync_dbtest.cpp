@@ -467,6 +467,78 @@ TEST_F(HeardInstalments, OnlyTheRowTheInstalmentCanBeToldToBeIsActedOn)
     }
 }
 
+// A bill's first failure marks its members and the later ones do nothing;
+// a failure whose card row could not be told marked nobody, and the next
+// one of the bill that can be told does it.
+TEST_F(HeardInstalments, AFailureThatCouldNotBeToldLeavesTheBillsNextOneToMarkTheMembers)
+{
+    qv::test::LoggedErrors logged;
+    bill({ { .instalment = 1 }, { .instalment = 1 }, { .instalment = 4 } });
+    QJsonObject next = tx(kBill, kHolder, 4, "unpaid", "Saldo insuficiente");
+    next.insert(QStringLiteral("internalId"), QStringLiteral("104"));
+    hear(false, 1, "101", { next });
+    QList<UntoldTransaction> untold;
+    ASSERT_EQ(run(&untold), SyncEnd::Finished);
+    ASSERT_EQ(untold.size(), 1);
+    EXPECT_EQ(untold[0].transaction.installmentNumber, QStringLiteral("1"));
+    EXPECT_EQ(untold[0].description, kFailure);
+    const QString line = QStringLiteral("Recorrente (Galax Pay): Saldo insuficiente Parcela: 4\rantigo");
+    EXPECT_EQ(rows(QStringLiteral("SELECT MATRICULA, HISTORICO FROM ALUNOS WHERE BLOQUEIA_ROLETA = 1 ORDER BY MATRICULA")),
+        (QStringList { kHolder + u'|' + line, kDependant + u'|' + line }));
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT NumParcelasGalax FROM Formarecebe WHERE IdGalax = '%1' AND BaixaCartao = 0").arg(kBill)),
+        QStringList { QStringLiteral("4") });
+}
+
+// A fault at each write of a cancellation or a failure whose card row is
+// told (the holder's and the dependant's alike) keeps nothing of it, and
+// the run stops as it does for any failure.
+TEST_F(HeardInstalments, AFaultAtEachWriteOfACancellationOrAFailureKeepsNothing)
+{
+    qv::test::LoggedErrors log;
+    DbTest::schemaChanged();
+    bill({ { .instalment = 1 }, { .instalment = 1 }, { .instalment = 4 } });
+    const QString holder = QStringLiteral("MATRICULA = '%1'").arg(kHolder);
+    const QString dependant = QStringLiteral("MATRICULA = '%1'").arg(kDependant);
+    const struct Fault {
+        bool cancelled;
+        const char* table;
+        const char* event;
+        QString when; // on the row's OLD or NEW values
+    } faults[] = {
+        { .cancelled = true, .table = "RecebAtividade", .event = "DELETE", .when = "OLD." + holder },
+        { .cancelled = true, .table = "RECEBE", .event = "UPDATE", .when = "NEW." + holder },
+        { .cancelled = true, .table = "RecebAtividade", .event = "DELETE", .when = "OLD." + dependant },
+        { .cancelled = true, .table = "RECEBE", .event = "UPDATE", .when = "NEW." + dependant },
+        { .cancelled = true, .table = "RECEB", .event = "DELETE", .when = "OLD." + dependant },
+        { .cancelled = true, .table = "Formarecebe", .event = "DELETE" },
+        { .cancelled = true, .table = "RECEB", .event = "DELETE", .when = "OLD." + holder },
+        { .cancelled = false, .table = "ALUNOS", .event = "UPDATE", .when = "NEW." + holder },
+        { .cancelled = false, .table = "AlunosAtivos", .event = "UPDATE", .when = "NEW." + holder },
+        { .cancelled = false, .table = "Formarecebe", .event = "UPDATE" },
+        { .cancelled = false, .table = "ALUNOS", .event = "UPDATE", .when = "NEW." + dependant },
+        { .cancelled = false, .table = "AlunosAtivos", .event = "UPDATE", .when = "NEW." + dependant },
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(
+            std::string(f.cancelled ? "cancelled: " : "failed: ") + f.table + " " + f.event + " " + f.when.toStdString());
+        hear(f.cancelled, 4);
+        const QStringList before = state();
+        messages().clear();
+        QList<UntoldTransaction> untold;
+        {
+            qv::test::RefusedWrites refused(db(), QString::fromLatin1(f.table), QString::fromLatin1(f.event), f.when);
+            EXPECT_EQ(run(&untold), SyncEnd::Failed);
+        }
+        EXPECT_EQ(db().transactionDepth(), 0);
+        EXPECT_EQ(state(), before);
+        EXPECT_TRUE(untold.isEmpty());
+        ASSERT_FALSE(messages().shown().isEmpty());
+        EXPECT_EQ(messages().shown().last().text, QStringLiteral("Rider Urar"));
+        EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Falha na Conexão!"));
+    }
+}
+
 TEST_F(GatewaySync, AFaultAtTheSecondTransactionKeepsTheFirstAndStops)
 {
     qv::test::LoggedErrors log;
