@@ -651,6 +651,35 @@ TEST_F(GatewaySyncWindow, TheWindowSaysWhichBillAndInstalmentCouldNotBeTold)
     qv::test::screenshot(w, "73-parcela-nao-identificada.png");
 }
 
+// A bill of older rows all naming 1, heard paid, cancelled and failed in one
+// run: the window says each, what was heard, for which bill and instalment.
+TEST_F(HeardInstalments, TheWindowSaysWhatWasHeardOfEachInstalmentThatCouldNotBeTold)
+{
+    qv::test::LoggedErrors logged;
+    bill({ { .instalment = 1 }, { .instalment = 1 }, { .instalment = 1 } });
+    QJsonObject paid = tx(kBill, kHolder, 1, "captured"), cancelled = tx(kBill, kHolder, 1, "cancel");
+    paid.insert(QStringLiteral("internalId"), QStringLiteral("102"));
+    cancelled.insert(QStringLiteral("internalId"), QStringLiteral("103"));
+    hear(false, 1, "101", { paid, cancelled });
+    const QStringList before = state();
+    TFRMINTREGRACAOGALAXPAY w(db());
+    qv::test::activate(w);
+    auto* untold = w.findChild<QLabel*>(QStringLiteral("LBLNAOIDENTIFICADAS"));
+    ASSERT_TRUE(untold);
+    qv::test::click(w, "BBNCONFIRMA");
+    EXPECT_TRUE(w.findChild<QLabel*>(QStringLiteral("LBLFIMPROCESSO"))->isVisible());
+    EXPECT_TRUE(untold->isVisible());
+    const QString where = QStringLiteral("sem linha identificada no recebimento: fatura %1, parcela 1").arg(kBill);
+    EXPECT_EQ(untold->text().split(u'\n'),
+        (QStringList { QStringLiteral("Parcela não paga no GalaxPay %1 (Cartão expirado). Ninguém foi bloqueado.").arg(where),
+            QStringLiteral("Parcela paga no GalaxPay %1. Nada foi lançado.").arg(where),
+            QStringLiteral("Parcela cancelada no GalaxPay %1. Nada foi excluído.").arg(where) }));
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(logged.lines().size(), 3);
+    EXPECT_TRUE(qv::test::whatIsCut(w).isEmpty()) << qv::test::whatIsCut(w).join(u'|').toStdString();
+    qv::test::screenshot(w, "73-parcelas-nao-identificadas.png");
+}
+
 TEST_F(GatewaySyncWindow, APeriodEndingBeforeItBeginsIsRefusedAndAFailedRunClosesTheWindow)
 {
     TFRMINTREGRACAOGALAXPAY w(db());
