@@ -7,6 +7,7 @@
 #include "platform/ui/periodedits.h"
 #include "support/fakegateway.h"
 #include "support/hang.h"
+#include "support/twodesks.h"
 #include "support/widgets.h"
 
 #include <QJsonArray>
@@ -19,6 +20,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace gatewaysync_dbtest {
@@ -339,6 +344,26 @@ protected:
         return rows(QStringLiteral("SELECT MATRICULA, MES FROM %1 WHERE IdGalax = '%2' ORDER BY MATRICULA, MES")
                         .arg(QLatin1String(table), kBill));
     }
+    // On PostgreSQL, until a session of this database waits for a lock (or
+    // `done`); SQLite's writer keeps the other desk out from its begin.
+    static void waitForALockWait(const db::DataLink& link, const std::atomic<bool>& done)
+    {
+        auto watch = db::Connection::open(link, QStringLiteral("watch"));
+        if (watch->engine() != db::Engine::PostgreSQL)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qv::test::kHangMs);
+        while (!done
+            && watch->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                            "AND wait_event_type = 'Lock'"))
+                    .toInt()
+                == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the other desk never waited";
+                return;
+            }
+            std::this_thread::yield();
+        }
+    }
     QStringList cardRows()
     {
         return rows(QStringLiteral("SELECT * FROM Formarecebe WHERE IdGalax = '%1' ORDER BY ID").arg(kBill));
@@ -537,6 +562,41 @@ TEST_F(HeardInstalments, AFaultAtEachWriteOfACancellationOrAFailureKeepsNothing)
         EXPECT_EQ(messages().shown().last().text, QStringLiteral("Rider Urar"));
         EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Falha na Conexão!"));
     }
+}
+
+// Two desks hearing one cancellation at once: the second begins while the
+// first holds the bill's card rows with its removal written, and the first
+// commits only once the second waits for a lock (on SQLite its transaction
+// cannot begin before). The second then finds the instalment gone: it is
+// removed once and neither desk fails.
+TEST_F(HeardInstalments, TwoDesksHearingOneCancellationRemoveItOnce)
+{
+    bill({ { .instalment = 3 }, { .instalment = 4 } });
+    const db::DataLink link = this->link();
+    std::atomic<bool> secondDone { false };
+    bool told[2] = { false, false };
+    db::PostingResult ends[2] = { db::PostingResult::Failed, db::PostingResult::Failed };
+    qv::test::twoDesks(link, [&](int desk, db::Connection& c, const std::function<void()>& meet) {
+        if (desk == 2)
+            meet();
+        ends[desk - 1] = db::post(c, [&](db::Posting& p) {
+            told[desk - 1] = Cancela_parcela(p, kHolder, kBill, 4, QStringLiteral("101"));
+            if (desk == 1) {
+                meet();
+                waitForALockWait(link, secondDone);
+            }
+            return true;
+        });
+        if (desk == 2)
+            secondDone = true;
+    });
+    for (int desk = 0; desk < 2; ++desk) {
+        EXPECT_EQ(ends[desk], db::PostingResult::Committed) << "desk " << desk + 1;
+        EXPECT_TRUE(told[desk]) << "desk " << desk + 1;
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT NumParcelasGalax FROM Formarecebe WHERE IdGalax = '%1'").arg(kBill)),
+        QStringList { QStringLiteral("3") });
+    EXPECT_EQ(monthsOf("RECEB"), (QStringList { kHolder + QStringLiteral("|10"), kDependant + QStringLiteral("|10") }));
 }
 
 TEST_F(GatewaySync, AFaultAtTheSecondTransactionKeepsTheFirstAndStops)
