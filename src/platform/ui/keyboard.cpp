@@ -445,6 +445,9 @@ public:
         removeIfIdle();
     }
 
+    // Its window closed (hidden or deleted).
+    void closed() { removeIfIdle(); }
+
     const QWidget* window() const { return window_; }
     bool waiting() const { return !waiting_.empty(); }
     int holds() const { return holds_; }
@@ -460,12 +463,23 @@ private:
         : QObject(qApp)
         , window_(window)
     {
+        QObject::connect(window, &QObject::destroyed, this, [this] {
+            window_ = nullptr;
+            removeIfIdle();
+        });
     }
 
+    // Watched while its window may still take a key: a closed one takes
+    // none, so nothing of it is kept for one to come (a double press, a
+    // repeat, a key waiting), and the queue goes with it.
     void removeIfIdle()
     {
-        if (holds_ > 0 || depth_ > 0 || !waiting_.empty() || doubleArmed_ || !stale_.isEmpty())
+        if (holds_ > 0 || depth_ > 0)
             return;
+        const bool open = window_ && window_->isVisible();
+        if (open && (!waiting_.empty() || doubleArmed_ || !stale_.isEmpty()))
+            return;
+        waiting_.clear();
         keyboard().queues.removeOne(this);
         deleteLater();
     }
@@ -638,6 +652,9 @@ protected:
                 keyboard().boxes.remove(w);
                 giveIdleQueues();
             }
+            if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow())
+                if (KeyQueue* q = KeyQueue::find(w))
+                    q->closed();
             return false;
         case QEvent::WindowUnblocked:
             // Given from the event loop, once the dialog that blocked the window is gone.
