@@ -292,7 +292,7 @@ void gympassAndGatewaySteps(Builder& b)
         .addFilled("Formarecebe", "TransacaoGalax", "varchar(13)", "'Parcelada'", "IdGalax IS NOT NULL");
 }
 
-// Steps 36 to 49: fingerprints, class bookings, the wider gateway ids, the
+// Steps 36 to 50: fingerprints, class bookings, the wider gateway ids, the
 // reader's settings made whole, one Gympass release a day, the kept figures,
 // the service's records of the recurring card rows.
 void bookingAndKeptFigureSteps(Builder& b)
