@@ -9,7 +9,7 @@ trap 'rm -rf "$tmp"' EXIT
 
 fresh() {
   rm -rf "$tmp/tree" && mkdir "$tmp/tree"
-  cp -r "$root/src" "$root/cmake" "$root/tools" "$root/docs" "$root/README.md" "$tmp/tree/"
+  cp -r "$root/src" "$root/cmake" "$root/tools" "$tmp/tree/"
 }
 # refused CHECK WHAT TEXT...: the check fails and says each TEXT.
 refused() {
@@ -194,7 +194,12 @@ refused check-file-writes.sh "an exception no longer needed" \
   "src/frame/maindatabase.cpp keeps the rule now: take it off the exceptions"
 
 # The pages keep their form, which the C++ formatter once broke without a
-# word: each breach refused, naming the page and the line.
+# word: each breach refused, naming the page and the line. Their check reads
+# the pages alone.
+fresh() {
+  rm -rf "$tmp/tree" && mkdir "$tmp/tree"
+  cp -r "$root/tools" "$root/docs" "$root/README.md" "$tmp/tree/"
+}
 fresh
 "$tmp/tree/tools/check-design-pages.sh" "$tmp/tree"
 echo "ok: the pages as they are pass check-design-pages.sh"
