@@ -434,7 +434,7 @@ public:
         --depth_;
         // A window closed meanwhile takes no keys, as none reach it when typed.
         if (!window_ || !window_->isVisible() || (owned_ && (!owner_ || !owner_->isVisible())))
-            waiting_.clear();
+            dropped = dropWaiting() || dropped;
         if (holds_ == 0 && waiting_.empty()) {
             outcome_ = Outcome::Unknown;
             owned_ = false;
@@ -469,6 +469,15 @@ private:
         });
     }
 
+    // The keys still waiting go to nobody; true when a press was among them.
+    bool dropWaiting()
+    {
+        const bool press = std::any_of(waiting_.cbegin(), waiting_.cend(),
+            [](const Waiting& w) { return w.key->type() == QEvent::KeyPress && !isModifier(w.key->key()); });
+        waiting_.clear();
+        return press;
+    }
+
     // Watched while its window may still take a key: a closed one takes
     // none, so nothing of it is kept for one to come (a double press, a
     // repeat, a key waiting), and the queue goes with it.
@@ -479,7 +488,8 @@ private:
         const bool open = window_ && window_->isVisible();
         if (open && (!waiting_.empty() || doubleArmed_ || !stale_.isEmpty()))
             return;
-        waiting_.clear();
+        if (dropWaiting())
+            qv::beep();
         keyboard().queues.removeOne(this);
         deleteLater();
     }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
@@ -97,6 +98,46 @@ TEST_F(ClosedWindowKeys, ABoxClosedByTheEnterThatConfirmedItLeavesNothingOfItsKe
         EXPECT_EQ(qApp->children().size(), before.size()) << "objects of the application left behind";
         hidden.clear();
         qv::test::settle();
+    }
+}
+
+// Keys typed at a box while its Confirma runs belong to the box: the box
+// closed by that work takes none, they reach no window beneath, and the
+// person hears once that they went nowhere.
+TEST_F(ClosedWindowKeys, KeysTypedAtABoxItsWorkClosedGoToNobodyWithOneBeep)
+{
+    for (const bool deletedOnClose : { true, false }) {
+        SCOPED_TRACE(deletedOnClose ? "deleted" : "hidden");
+        const QObjectList before = qApp->children();
+        field_->clear();
+        qv::test::activate(desk_);
+        field_->setFocus();
+        auto* box = new QDialog(&desk_);
+        std::unique_ptr<QDialog> kept(deletedOnClose ? nullptr : box);
+        if (deletedOnClose)
+            box->setAttribute(Qt::WA_DeleteOnClose);
+        auto* confirma = new QPushButton(QStringLiteral("Confirma"), box);
+        QObject::connect(confirma, &QPushButton::clicked, box, [box] {
+            const qv::ui::HeldKeys held(box);
+            // Typed while the work runs, for the box's queue.
+            qv::test::typedAhead(*box, QStringLiteral("23"));
+            while (!qv::test::typedAheadArrived())
+                QThread::yieldCurrentThread();
+            box->close();
+        });
+        qv::test::activate(*box);
+        confirma->setFocus();
+        qv::test::messages().clear();
+        const unsigned long at = qv::test::keyClock();
+        qv::test::platformKey(confirma, QEvent::KeyPress, Qt::Key_Return, at);
+        qv::test::activate(desk_);
+        qv::test::platformKey(&desk_, QEvent::KeyRelease, Qt::Key_Return, at + 1);
+        qv::test::settle();
+        EXPECT_EQ(field_->text(), QString()) << "a key typed at the box reached the desk";
+        EXPECT_EQ(qv::test::messages().beeps(), 1);
+        kept.reset();
+        qv::test::settle();
+        EXPECT_EQ(qApp->children().size(), before.size()) << "objects of the application left behind";
     }
 }
 
