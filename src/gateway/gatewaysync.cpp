@@ -149,7 +149,7 @@ void Pendencia_Cadastro(db::Posting& p, const QString& matricula, const PaidTran
 }
 
 SyncEnd Pgto_GalaxPay(db::Connection& c, const gp::Client& client, const QDate& first, const QDate& last, SyncStamp& stamp,
-    const SyncProgress& progress)
+    const SyncProgress& progress, QList<PaidTransaction>* untold)
 {
     const gp::Outcome answer = client.call(gp::Operation::getTransactions,
         gp::Fields()
@@ -177,7 +177,7 @@ SyncEnd Pgto_GalaxPay(db::Connection& c, const gp::Client& client, const QDate& 
             const QString status = row[QStringLiteral("status")];
             bool ok = true;
             if (paidStatus(status)) {
-                ok = postPaidTransaction(c, stamp, t) != db::PostingResult::Failed;
+                ok = postPaidTransaction(c, stamp, t, untold) != db::PostingResult::Failed;
             } else if (cancelledStatus(status)) {
                 ok = postOne(c, [&](db::Posting& p) {
                     Cancela_parcela(p, t.holder.trimmed(), t.billId.trimmed(), instalmentOf(t.installmentNumber));

@@ -36,9 +36,11 @@ struct SyncProgress {
     std::function<void(int position)> moved;
 };
 
-// Pgto_GalaxPay over the days from `first` to `last`.
+// Pgto_GalaxPay over the days from `first` to `last`. The paid transactions
+// whose card row here cannot be told are added to `untold`, nothing written
+// for them (see postPaidTransaction).
 SyncEnd Pgto_GalaxPay(db::Connection& c, const net::galaxpay::Client& client, const QDate& first, const QDate& last,
-    SyncStamp& stamp, const SyncProgress& progress = {});
+    SyncStamp& stamp, const SyncProgress& progress = {}, QList<PaidTransaction>* untold = nullptr);
 
 // The stamp of a run on this workstation: its last register's day and
 // operator (OPERADOR_ATUAL takes it), and the receptionist typed, or the

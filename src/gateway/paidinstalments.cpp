@@ -5,6 +5,7 @@
 #include "cashregister/cashmovement.h"
 #include "cashregister/receiptnumbers.h"
 #include "core/clock.h"
+#include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/routines.h"
 #include "platform/db/dberror.h"
@@ -107,11 +108,79 @@ struct Run {
         }
     }
 
+    // A card row of the charge as the settling reads it, with its record.
+    struct Here {
+        qint64 id = 0;
+        int instalment = 0; // NumParcelasGalax
+        bool settled = false;
+        bool recorded = false;
+        int recordedInstalment = 0;
+        QString recordedTransaction;
+    };
+    QList<Here> here();
+    // The row the paid charge is: by its record, or an older row that alone
+    // names its instalment above the first. Untold where rows share the
+    // number or only older rows name the first, which the upgrade wrote on
+    // all of them; none where no row names it (a new month, maybe).
+    enum class Told { Row, None, Untold };
+    Told tell(const QList<Here>& rows, Here& row) const;
+    // An older row naming an instalment other rows name too says nothing
+    // of where the charge stands: its number is no model for the next month.
+    static bool numberTells(const QList<Here>& rows, const Here& row);
+
     bool post();
-    void settle();
-    void renewIfLastOfBlock();
-    bool postNewMonth();
+    void settle(const Here& row);
+    void renewIfLastOfBlock(const Here& row);
+    bool postNewMonth(const QList<Here>& rows);
+    bool untold = false;
 };
+
+QList<Run::Here> Run::here()
+{
+    db::Query q(c(),
+        QStringLiteral("SELECT f.ID, f.NumParcelasGalax, f.BaixaCartao, r.IdFormarecebe AS Gravado, r.ParcelaGalax, "
+                       "r.Transacao FROM Formarecebe f LEFT JOIN CobrancaGalax r ON r.IdFormarecebe = f.ID "
+                       "WHERE f.IdGalax = :I AND f.MATRICULA = :M ORDER BY f.ID"));
+    q.bind(keys()).exec();
+    QList<Here> out;
+    while (q.next())
+        out << Here { q.value(QStringLiteral("ID")).toLongLong(), q.integer(QStringLiteral("NumParcelasGalax")),
+            q.integer(QStringLiteral("BaixaCartao")) == 1, !q.isNull(QStringLiteral("Gravado")),
+            q.integer(QStringLiteral("ParcelaGalax")), q.text(QStringLiteral("Transacao")).trimmed() };
+    return out;
+}
+
+Run::Told Run::tell(const QList<Here>& rows, Here& row) const
+{
+    // The row the charge's record names; under another instalment than the
+    // answer's, the two disagree and neither tells.
+    if (!transaction.isEmpty())
+        for (const Here& h : rows)
+            if (h.recorded && h.recordedTransaction == transaction) {
+                row = h;
+                return h.recordedInstalment == instalment ? Told::Row : Told::Untold;
+            }
+    QList<Here> could;
+    bool named = false;
+    for (const Here& h : rows) {
+        named = named || h.instalment == instalment || (h.recorded && h.recordedInstalment == instalment);
+        if (h.recorded ? h.recordedInstalment == instalment && h.recordedTransaction.isEmpty()
+                       : h.instalment == instalment && instalment > 1)
+            could << h;
+    }
+    if (could.size() == 1) {
+        row = could.first();
+        return Told::Row;
+    }
+    return could.isEmpty() && !named ? Told::None : Told::Untold;
+}
+
+bool Run::numberTells(const QList<Here>& rows, const Here& row)
+{
+    return row.recorded || std::count_if(rows.cbegin(), rows.cend(), [&](const Here& h) {
+        return !h.recorded && h.instalment == row.instalment;
+    }) == 1;
+}
 
 bool Run::post()
 {
@@ -120,65 +189,46 @@ bool Run::post()
     db::Query lock(
         c(), QStringLiteral("SELECT ID FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M") + c().dialect().forUpdate());
     lock.bind(keys()).exec();
-    const int found = c().scalar(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M "
-                                                "AND NumParcelasGalax = :N"),
-                             keys() + db::Params { { QStringLiteral(":N"), instalment } })
-                          .toInt();
-    if (found == 0)
-        return postNewMonth();
-    settle();
-    renewIfLastOfBlock();
+    QList<Here> rows;
+    p.step(kCardRows, [&] { rows = here(); });
+    Here row;
+    switch (tell(rows, row)) {
+    case Told::None:
+        return postNewMonth(rows);
+    case Told::Untold:
+        untold = true;
+        return false;
+    case Told::Row:
+        break;
+    }
+    settle(row);
+    renewIfLastOfBlock(row);
     return true;
 }
 
-void Run::settle()
+void Run::settle(const Here& row)
 {
-    const db::Params params = keys() + db::Params { { QStringLiteral(":N"), instalment } };
-    db::Query first(c(),
-        QStringLiteral("SELECT BaixaCartao FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M "
-                       "AND NumParcelasGalax = :N ORDER BY ID")
-            + c().dialect().limit(1));
-    first.bind(params);
-    if (!first.first())
-        throw db::DbError(QStringLiteral("Formarecebe: parcela não encontrada"));
-    const QString where = QStringLiteral("IdGalax = :I AND MATRICULA = :M AND NumParcelasGalax = :N AND BaixaCartao = :B");
-    const bool settledBefore = first.integer(QStringLiteral("BaixaCartao")) == 1;
-    const db::Params these = params + db::Params { { QStringLiteral(":B"), settledBefore ? QVariant(1) : QVariant(0) } };
-    // The rows this answer settles are the ones it says it paid.
-    QList<qint64> rows;
-    p.step(kCardRows, [&] {
-        db::Query q(c(), QStringLiteral("SELECT ID FROM Formarecebe WHERE ") + where + QStringLiteral(" ORDER BY ID"));
-        q.bind(these).exec();
-        while (q.next())
-            rows << q.value(QStringLiteral("ID")).toLongLong();
-    });
-    if (settledBefore)
-        p.update(kCardRows, { { QStringLiteral("DataCapturaGalax"), capture } }, where, these);
+    const db::Params id { { QStringLiteral(":ID"), row.id } };
+    if (row.settled)
+        p.update(kCardRows, { { QStringLiteral("DataCapturaGalax"), capture } }, QStringLiteral("ID = :ID"), id);
     else
         p.update(kCardRows,
             { { QStringLiteral("DATA_VENCIMENTO"), settlement }, { QStringLiteral("DATA_TROCA"), settlement },
                 { QStringLiteral("DataCapturaGalax"), capture }, { QStringLiteral("BaixaCartao"), 1 } },
-            where, these);
-    // The charge is a row's only where that row alone names its instalment:
-    // rows of older data all naming 1 tell nothing of which one it paid.
-    int naming = 0;
-    p.step(kCardRows, [&] {
-        naming = c().scalar(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE IdGalax = :I AND NumParcelasGalax = :N"),
-                        { { QStringLiteral(":I"), billId }, { QStringLiteral(":N"), instalment } })
-                     .toInt();
-    });
-    if (naming == 1 && rows.size() == 1)
-        net::galaxpay::writeChargeRecord(p, paid(rows.first()));
+            QStringLiteral("ID = :ID"), id);
+    net::galaxpay::writeChargeRecord(p, paid(row.id));
 }
 
-void Run::renewIfLastOfBlock()
+void Run::renewIfLastOfBlock(const Here& row)
 {
     db::Query model(c(),
         QStringLiteral("SELECT * FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M ORDER BY ID DESC")
             + c().dialect().limit(1));
     model.bind(keys());
-    if (!model.first() || model.integer(QStringLiteral("NumParcelasGalax")) != instalment
-        || model.integer(QStringLiteral("BaixaCartao")) != 1 || model.text(QStringLiteral("TransacaoGalax")) != kOpenEnded)
+    // Only the row the charge paid renews its block, when it is the last.
+    if (!model.first() || model.value(QStringLiteral("ID")).toLongLong() != row.id
+        || model.integer(QStringLiteral("NumParcelasGalax")) != instalment || model.integer(QStringLiteral("BaixaCartao")) != 1
+        || model.text(QStringLiteral("TransacaoGalax")) != kOpenEnded)
         return;
     const int block = model.integer(QStringLiteral("Total_Parc"));
     const int last = model.integer(QStringLiteral("NumParcelasGalax"));
@@ -206,7 +256,7 @@ void Run::renewIfLastOfBlock()
     dependants(QStringLiteral("DEP - Plano - Integração"));
 }
 
-bool Run::postNewMonth()
+bool Run::postNewMonth(const QList<Here>& rows)
 {
     db::Query model(c(),
         QStringLiteral("SELECT * FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M AND BaixaCartao = 1 "
@@ -222,6 +272,14 @@ bool Run::postNewMonth()
     firstMonth.bind(keys());
     if (!firstMonth.first() || firstMonth.isNull(QStringLiteral("MODALIDADE")))
         return false;
+    // Whether the paid instalment comes after the last one settled here, only
+    // a number that tells can say.
+    const qint64 modelId = model.value(QStringLiteral("ID")).toLongLong();
+    const auto modelRow = std::find_if(rows.cbegin(), rows.cend(), [&](const Here& h) { return h.id == modelId; });
+    if (modelRow == rows.cend() || !numberTells(rows, *modelRow)) {
+        untold = true;
+        return false;
+    }
     if (model.integer(QStringLiteral("NumParcelasGalax")) >= instalment)
         return false;
     const Money perMonth = model.money(QStringLiteral("VALOR_CARTAO"));
@@ -241,6 +299,13 @@ bool Run::postNewMonth()
 }
 
 } // namespace
+
+QString untoldText(const PaidTransaction& t)
+{
+    return QStringLiteral("Parcela paga no GalaxPay sem linha identificada no recebimento: fatura %1, parcela %2. Nada foi "
+                          "lançado.")
+        .arg(t.billId.trimmed(), t.installmentNumber.trimmed());
+}
 
 QDate captureDate(const QString& lastUpdateDate)
 {
@@ -264,9 +329,11 @@ QList<QDate> blockMonthDates(const QDate& businessDay, int count)
     return dates;
 }
 
-db::PostingResult postPaidTransaction(db::Connection& c, SyncStamp& stamp, const PaidTransaction& t)
+db::PostingResult postPaidTransaction(
+    db::Connection& c, SyncStamp& stamp, const PaidTransaction& t, QList<PaidTransaction>* untold)
 {
     const SyncStamp before = stamp;
+    bool notTold = false;
     const db::PostingResult result = db::post(c, [&](db::Posting& p) {
         p.onFailure(QStringLiteral("Rider Urar"), QStringLiteral("Falha na Conexão!"));
         Run run { p, stamp, t.holder.trimmed(), t.billId.trimmed() };
@@ -286,10 +353,17 @@ db::PostingResult postPaidTransaction(db::Connection& c, SyncStamp& stamp, const
             = cashregister::cardOperator(c, QString::fromLatin1(cashregister::kRecurringCard)))
             run.termDays = op->diasPrazo;
         run.settlement = cashregister::nextWorkingDay(run.capture.addDays(run.termDays));
-        return run.post();
+        const bool posted = run.post();
+        notTold = run.untold;
+        return posted;
     });
     if (result != db::PostingResult::Committed)
         stamp = before; // nothing was posted: the receptionist stays as it was
+    if (result == db::PostingResult::Refused && notTold) {
+        exceptionlog::append(QStringLiteral("GalaxPay: %1").arg(untoldText(t)));
+        if (untold)
+            untold->append(t);
+    }
     return result;
 }
 

@@ -36,6 +36,15 @@ QList<QDate> blockMonthDates(const QDate& businessDay, int count);
 // to post: nothing is told); Failed when anything failed, every write rolled
 // back and "Rider Urar" / "Falha na Conexão!" shown. An empty receptionist
 // of the stamp takes the operator once something is posted.
-db::PostingResult postPaidTransaction(db::Connection& c, SyncStamp& stamp, const PaidTransaction& t);
+// Only the card row the charge can be told to have paid is settled: the one
+// its record names, or an older row that alone names its instalment above
+// the first. Where rows share the number, or only older rows name the first
+// (the upgrade wrote it on all of them), or the last settled row's number
+// tells nothing of whether the instalment is a new month, nothing is written
+// and the transaction is added to `untold`, for a person.
+db::PostingResult postPaidTransaction(
+    db::Connection& c, SyncStamp& stamp, const PaidTransaction& t, QList<PaidTransaction>* untold = nullptr);
+// What the synchronisation's window says of such a transaction.
+QString untoldText(const PaidTransaction& t);
 
 } // namespace qv::gateway

@@ -32,6 +32,7 @@ namespace {
 const QString kMonthly = QStringLiteral("120240101100001"); // a monthly fee, instalments 1 to 3 settled
 const QString kPlan = QStringLiteral("120240101100002"); // twelve instalments, twelve months
 const QString kFailed = QStringLiteral("120240101100003"); // its instalment 3 failed
+const QString kOlder = QStringLiteral("120240101100009"); // older rows all naming instalment 1
 const QString kH1 = QStringLiteral("0000000101"), kH2 = QStringLiteral("0000000102"), kH3 = QStringLiteral("0000000103");
 
 QJsonObject tx(const QString& bill, const QString& holder, int instalment, const char* status, const char* description = "")
@@ -122,12 +123,31 @@ protected:
             { QStringLiteral("10/01/2024"), Money::fromCents(8990), 50, QStringLiteral("01"), QStringLiteral("01"),
                 QStringLiteral("99") });
     }
-    SyncEnd run()
+    SyncEnd run(QList<PaidTransaction>* untold = nullptr)
     {
         std::optional<SyncStamp> stamp = syncStamp(db(), QString());
         EXPECT_TRUE(stamp.has_value());
         const net::galaxpay::Client client({ fake_.address(), QStringLiteral("5"), QStringLiteral("h") });
-        return Pgto_GalaxPay(db(), client, QDate(2024, 2, 28), QDate(2024, 3, 2), *stamp);
+        return Pgto_GalaxPay(db(), client, QDate(2024, 2, 28), QDate(2024, 3, 2), *stamp, {}, untold);
+    }
+    // Three months of older rows of an open-ended bill, all naming
+    // instalment 1, and the service's answer hearing instalment 1 paid.
+    void olderBill()
+    {
+        for (int m = 1; m <= 3; ++m)
+            db::insertRow(db(), QStringLiteral("Formarecebe"),
+                { { QStringLiteral("MATRICULA"), kH1 }, { QStringLiteral("IdGalax"), kOlder },
+                    { QStringLiteral("NumParcelasGalax"), 1 }, { QStringLiteral("BaixaCartao"), 1 },
+                    { QStringLiteral("DataCapturaGalax"), QDate(2023, 9 + m, 4) }, { QStringLiteral("Total_Parc"), 1 },
+                    { QStringLiteral("TransacaoGalax"), QStringLiteral("Indeterminada") }, { QStringLiteral("VALOR"), 89.9 },
+                    { QStringLiteral("VALOR_CARTAO"), 89.9 }, { QStringLiteral("CARTAO"), QStringLiteral("99") },
+                    { QStringLiteral("NumeroSequencial"), 40 + m } });
+        QJsonObject paid = tx(kOlder, kH1, 1, "captured");
+        paid.insert(QStringLiteral("internalId"), QStringLiteral("101"));
+        const QJsonArray bills { QJsonObject { { QStringLiteral("transactions"), QJsonArray { paid } } } };
+        fake_.setDefault(QStringLiteral("getTransactions"),
+            Reply::json(QJsonDocument(QJsonObject { { QStringLiteral("type"), true }, { QStringLiteral("paymentBills"), bills } })
+                            .toJson()));
     }
     QStringList rows(const QString& sql) { return qv::test::queryRows(db(), sql); }
     QString count(const QString& sql) { return db().scalar(sql).toString(); }
@@ -201,30 +221,26 @@ TEST_F(GatewaySync, OneAnswerOfFourBillsPostsRemovesAndBlocks)
 
 // Three months of older rows of a bill all naming instalment 1, as the
 // upgrade left them, and the run hearing instalment 1's charge (a period
-// widened by hand): the rows are settled as they always were, and the charge
-// is the record of none of them, which of the three it paid being unknown.
-TEST_F(GatewaySync, AChargeHeardForOlderRowsAllNamingOneIsTheRecordOfNone)
+// widened by hand): which of the three it paid is unknown, so none is
+// settled, none's day rewritten, the block not renewed and the charge the
+// record of none; the run says which bill and instalment it could not tell,
+// and goes on with the others.
+TEST_F(GatewaySync, AChargeHeardForOlderRowsAllNamingOneSettlesNothingAndIsListed)
 {
-    const QString older = QStringLiteral("120240101100009");
-    for (int m = 1; m <= 3; ++m)
-        db::insertRow(db(), QStringLiteral("Formarecebe"),
-            { { QStringLiteral("MATRICULA"), kH1 }, { QStringLiteral("IdGalax"), older },
-                { QStringLiteral("NumParcelasGalax"), 1 }, { QStringLiteral("BaixaCartao"), 1 },
-                { QStringLiteral("DataCapturaGalax"), QDate(2023, 10 + m, 4) }, { QStringLiteral("Total_Parc"), 1 },
-                { QStringLiteral("TransacaoGalax"), QStringLiteral("Parcelada") }, { QStringLiteral("VALOR"), 89.9 },
-                { QStringLiteral("VALOR_CARTAO"), 89.9 }, { QStringLiteral("CARTAO"), QStringLiteral("99") },
-                { QStringLiteral("NumeroSequencial"), 40 + m } });
-    QJsonObject paid = tx(older, kH1, 1, "captured");
-    paid.insert(QStringLiteral("internalId"), QStringLiteral("101"));
-    const QJsonArray bills { QJsonObject { { QStringLiteral("transactions"), QJsonArray { paid } } } };
-    fake_.setDefault(QStringLiteral("getTransactions"),
-        Reply::json(
-            QJsonDocument(QJsonObject { { QStringLiteral("type"), true }, { QStringLiteral("paymentBills"), bills } }).toJson()));
-    ASSERT_EQ(run(), SyncEnd::Finished);
-    EXPECT_EQ(rows(QStringLiteral("SELECT NumParcelasGalax, DataCapturaGalax FROM Formarecebe WHERE IdGalax = :G ORDER BY ID")
-                       .replace(QStringLiteral(":G"), QStringLiteral("'%1'").arg(older))),
-        (QStringList { QStringLiteral("1|2024-03-01"), QStringLiteral("1|2024-03-01"), QStringLiteral("1|2024-03-01") }));
+    qv::test::LoggedErrors logged;
+    olderBill();
+    const QStringList before
+        = rows(QStringLiteral("SELECT * FROM Formarecebe WHERE IdGalax = '%1' ORDER BY ID").arg(kOlder)) + everything();
+    QList<PaidTransaction> untold;
+    ASSERT_EQ(run(&untold), SyncEnd::Finished);
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT * FROM Formarecebe WHERE IdGalax = '%1' ORDER BY ID").arg(kOlder)) + everything(), before);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CobrancaGalax")), QStringLiteral("0"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LancamentoDiario")), QStringLiteral("0"));
+    ASSERT_EQ(untold.size(), 1);
+    EXPECT_EQ(untold[0].billId, kOlder);
+    EXPECT_EQ(untold[0].installmentNumber, QStringLiteral("1"));
+    EXPECT_EQ(logged.lines().size(), 1);
 }
 
 TEST_F(GatewaySync, ACancellationOfAChargeWithAConvertedMonthIsLeftAlone)
@@ -325,6 +341,27 @@ TEST_F(GatewaySyncWindow, TheAutomaticRunGoesByItselfOnceAndTheNextWaitsForConfi
     // No run by itself: its one-second start is not under way.
     EXPECT_FALSE(w.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
     EXPECT_FALSE(w.findChild<QLabel*>(QStringLiteral("LBLFIMPROCESSO"))->isVisible());
+}
+
+// What the run could not tell is said in the window, under "Fim de processo".
+TEST_F(GatewaySyncWindow, TheWindowSaysWhichBillAndInstalmentCouldNotBeTold)
+{
+    qv::test::LoggedErrors logged;
+    olderBill();
+    TFRMINTREGRACAOGALAXPAY w(db());
+    qv::test::activate(w);
+    auto* untold = w.findChild<QLabel*>(QStringLiteral("LBLNAOIDENTIFICADAS"));
+    ASSERT_TRUE(untold);
+    EXPECT_FALSE(untold->isVisible());
+    qv::test::click(w, "BBNCONFIRMA");
+    EXPECT_TRUE(w.findChild<QLabel*>(QStringLiteral("LBLFIMPROCESSO"))->isVisible());
+    EXPECT_TRUE(untold->isVisible());
+    EXPECT_EQ(untold->text(),
+        QStringLiteral("Parcela paga no GalaxPay sem linha identificada no recebimento: fatura %1, parcela 1. Nada foi "
+                       "lançado.")
+            .arg(kOlder));
+    EXPECT_TRUE(qv::test::whatIsCut(w).isEmpty()) << qv::test::whatIsCut(w).join(u'|').toStdString();
+    qv::test::screenshot(w, "73-parcela-nao-identificada.png");
 }
 
 TEST_F(GatewaySyncWindow, APeriodEndingBeforeItBeginsIsRefusedAndAFailedRunClosesTheWindow)
