@@ -292,10 +292,10 @@ void gympassAndGatewaySteps(Builder& b)
         .addFilled("Formarecebe", "TransacaoGalax", "varchar(13)", "'Parcelada'", "IdGalax IS NOT NULL");
 }
 
-// Steps 36 to 51: fingerprints, class bookings, the wider gateway ids, the
+// Steps 36 to 52: fingerprints, class bookings, the wider gateway ids, the
 // reader's settings made whole, one Gympass release a day, the kept figures,
 // the service's records of the recurring card rows, the card row of each
-// take-back's call.
+// take-back's call, the postings' keys.
 void bookingAndKeptFigureSteps(Builder& b)
 {
     b.step(36, "Alunos", "Posicao_Dedo");
@@ -394,6 +394,9 @@ void bookingAndKeptFigureSteps(Builder& b)
     b.step(51, "GalaxPayDiario", "IdFormarecebe")
         .pendingWhile("SELECT 1 FROM GalaxPayDiario WHERE 1 = 0")
         .add("GalaxPayDiario", "IdFormarecebe", "int");
+    // The key each posting writes with its commit, so that one whose answer
+    // was lost is known kept or not before the desk posts again.
+    b.step(52, "ChavesPostagem", "").pendingWhile("SELECT 1 FROM ChavesPostagem WHERE 1 = 0").create("ChavesPostagem");
 }
 
 // The rights come from their declarations: each opens the changes of the

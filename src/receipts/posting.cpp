@@ -7,14 +7,12 @@
 #include "core/cardmask.h"
 #include "core/clock.h"
 #include "core/dates.h"
-#include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/routines.h"
 #include "members/memberservices.h"
 #include "platform/db/dberror.h"
 #include "platform/db/rows.h"
-#include "platform/db/transaction.h"
 #include "platform/net/chargerecords.h"
 #include "platform/net/paymentjournal.h"
 #include "receipts/evaluationagenda.h"
@@ -120,13 +118,10 @@ ReceiptPosting::ReceiptPosting(ReceiptDesk& desk)
 namespace {
 
 // This workstation's receipt whose session was given up with its COMMIT on
-// its way: what finds its payment rows. Read back once that session has
-// gone, before the next receipt is posted, whatever window posts it: the
-// window it was confirmed at may have closed since.
+// its way: its posting's key, which the connection looks up before it posts
+// again, whatever window posts, and the member it was for.
 struct NotKnownKept {
-    int number = 0;
-    int pdr = 0;
-    QDate day;
+    qint64 key = 0;
     QString matricula;
 };
 std::optional<NotKnownKept>& notKnownKept()
@@ -150,9 +145,11 @@ db::Posted ReceiptPosting::post()
     stop_.reset();
     const auto refused = [](const db::PostingEnd& end) { return db::Posted { end.result, { end } }; };
     keptEarlier_ = false;
-    if (notKnownKept())
-        if (const std::optional<db::Posted> earlier = settleEarlier())
-            return *earlier;
+    // Before anything reaches the payment service: a bill made now for a
+    // receipt kept after all would be a second charge.
+    if (const std::optional<db::PostingEnd> earlier = db::settleEarlierPosting(desk_.db()))
+        return settledEarlier(*earlier);
+    notKnownKept().reset();
     try {
         if (const std::optional<db::PostingEnd> refusal = dependantsRefused()) {
             refusedBefore_ = Check::Dependants;
@@ -203,6 +200,8 @@ db::Posted ReceiptPosting::post()
             p.onRollback([this](QString& text, QString& detail) { dropBill(text, detail); });
         if (!posting(p))
             return false;
+        if (number_ != 0)
+            p.whenFoundKept(MENSAGENS(38), QStringLiteral("Recibo ") + cashregister::formatReceiptNumber(number_));
         // The bill is this receipt's in the same commit.
         if (billEntry_)
             p.step(QStringLiteral("GalaxPayDiario"), [&] { net::galaxpay::Journal(p.db()).attach({ *billEntry_ }, number_); });
@@ -211,48 +210,25 @@ db::Posted ReceiptPosting::post()
     billEntry_.reset();
     db::Posted posted { end.result, { end } };
     if (end.result != db::PostingResult::Committed) {
-        const int drawn = number_;
         restore();
-        // Told as not kept, it may be kept all the same: its own rows tell,
+        // Told as not kept, it may be kept all the same: its key tells,
         // before this desk posts again.
-        if (end.outcomeUnknown && drawn != 0)
-            notKnownKept() = NotKnownKept { drawn, g.NUMERO_PDR, today_, r_.MATRICULA_ATUAL };
+        if (end.outcomeUnknown && end.key != 0)
+            notKnownKept() = NotKnownKept { end.key, r_.MATRICULA_ATUAL };
         return posted;
     }
     afterRecurringBill(posted.told);
     return posted;
 }
 
-std::optional<db::Posted> ReceiptPosting::settleEarlier()
+db::Posted ReceiptPosting::settledEarlier(const db::PostingEnd& earlier)
 {
-    const NotKnownKept earlier = *notKnownKept();
-    const auto stop = [](db::PostingResult result, const QString& table) {
-        return db::Posted { result, { { result, false, true, MENSAGENS(65), table, true } } };
-    };
-    bool kept = false;
-    try {
-        db::settleGivenUp(desk_.db());
-        kept = desk_.db()
-                   .scalar(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE MATRICULA = :M AND DATA_PAGTO = :D "
-                                          "AND PDR = :P AND NumeroSequencial = :N"),
-                       { { QStringLiteral(":M"), earlier.matricula }, { QStringLiteral(":D"), earlier.day },
-                           { QStringLiteral(":P"), earlier.pdr }, { QStringLiteral(":N"), earlier.number } })
-                   .toInt()
-            > 0;
-    } catch (const db::LockWaitCancelled& e) {
-        return stop(db::PostingResult::Refused, e.table());
-    } catch (const db::LockWaitLimit& e) {
-        return stop(db::PostingResult::Failed, e.table());
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        return stop(db::PostingResult::Failed, QStringLiteral("Formarecebe"));
-    }
-    notKnownKept().reset();
-    if (!kept)
-        return std::nullopt;
-    keptEarlier_ = earlier.matricula == r_.MATRICULA_ATUAL;
-    return db::Posted { db::PostingResult::Refused,
-        { db::notice(MENSAGENS(38), QStringLiteral("Recibo ") + cashregister::formatReceiptNumber(earlier.number)) } };
+    // The receipt on the desk is the one kept: the desk is cleared for the next member.
+    keptEarlier_ = earlier.keptBefore && notKnownKept() && notKnownKept()->key == earlier.key
+        && notKnownKept()->matricula == r_.MATRICULA_ATUAL;
+    if (earlier.keptBefore)
+        notKnownKept().reset();
+    return db::Posted { earlier.result, { earlier } };
 }
 
 bool ReceiptPosting::posting(db::Posting& p)

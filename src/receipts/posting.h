@@ -132,10 +132,9 @@ public:
 
 private:
     bool posting(db::Posting& p);
-    // An earlier receipt of this desk not known to be kept, read back once
-    // its session has gone: what to tell when it was kept (and nothing is
-    // posted), or a stop in the wait for that session; none when it was not.
-    std::optional<db::Posted> settleEarlier();
+    // The connection's earlier posting not known to be kept, found kept
+    // (and nothing is posted), or a stop in the wait for its session.
+    db::Posted settledEarlier(const db::PostingEnd& earlier);
     // The member's earlier bills whose fate was left open settled with the
     // service, then the recurring card's bill created and its first charge
     // checked (ContratoVenda_GalaxPay, ValidarContratoVenda_GalaxPay), all

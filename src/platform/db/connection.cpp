@@ -54,6 +54,13 @@ template <QString (*transform)(const QString&)> void sqliteText(sqlite3_context*
 // while its statement runs, in ms.
 constexpr int kClientCheckMs = 1000;
 
+// A silent peer over TCP is probed after this many seconds, every so many
+// seconds, and given up after so many probes unanswered: both ends alike,
+// the desk of its server and the server of its desk.
+constexpr int kKeepaliveIdleS = 30;
+constexpr int kKeepaliveIntervalS = 10;
+constexpr int kKeepaliveCount = 3;
+
 // SQLite's steps between two looks at a run's box: a look costs less than a
 // microsecond, and a long statement makes millions of steps a second.
 constexpr int kBreathSteps = 20000;
@@ -232,8 +239,12 @@ std::unique_ptr<Connection> Connection::open(const DataLink& link, const QString
         for (const QChar ch : purpose)
             if (ch.isLetterOrNumber() && ch.unicode() < 128)
                 application += ch;
-        db.setConnectOptions(QStringLiteral("connect_timeout=10;keepalives=1;keepalives_idle=30;keepalives_interval=10;"
-                                            "keepalives_count=3;tcp_user_timeout=30000;application_name=")
+        db.setConnectOptions(
+            QStringLiteral("connect_timeout=10;keepalives=1;keepalives_idle=%1;keepalives_interval=%2;keepalives_count=%3;"
+                           "tcp_user_timeout=30000;application_name=")
+                .arg(kKeepaliveIdleS)
+                .arg(kKeepaliveIntervalS)
+                .arg(kKeepaliveCount)
             + application);
     }
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -298,17 +309,35 @@ void Connection::configure()
             s.cancel = cancel;
             s.givenUp = false;
         });
-        exec(QStringLiteral("SET datestyle TO ISO, DMY"));
-        exec(QStringLiteral("SET client_min_messages TO warning"));
+        QStringList settings { QStringLiteral("SET datestyle TO ISO, DMY"),
+            QStringLiteral("SET client_min_messages TO warning") };
         // Compiling a report's statements took longer than running them
         // (0.4 to 0.7 s of a month range's defaulters); servers before 11
         // have no such compiler.
         if (pg && PQserverVersion(pg) >= 110000)
-            exec(QStringLiteral("SET jit = off"));
+            settings << QStringLiteral("SET jit = off");
         // A session the desk gave up on (a cancel the server never took) is
         // noticed while its statement waits for a lock, and undone.
         if (pg && PQserverVersion(pg) >= 140000)
-            exec(QStringLiteral("SET client_connection_check_interval = %1").arg(kClientCheckMs));
+            settings << QStringLiteral("SET client_connection_check_interval = %1").arg(kClientCheckMs);
+        // A desk whose machine vanished without a word (a claim of the
+        // payment journal names its session) is found gone by the server
+        // within a minute of silence, as the desk finds a silent server; on
+        // a local socket the server ignores them.
+        settings << QStringLiteral("SET tcp_keepalives_idle = %1").arg(kKeepaliveIdleS)
+                 << QStringLiteral("SET tcp_keepalives_interval = %1").arg(kKeepaliveIntervalS)
+                 << QStringLiteral("SET tcp_keepalives_count = %1").arg(kKeepaliveCount);
+        // One exchange with the server, the postings' keys' table looked for with it.
+        std::vector<std::unique_ptr<Query>> queries;
+        QList<Query*> together;
+        for (const QString& sql : settings << postingKeysProbe()) {
+            queries.push_back(std::make_unique<Query>(*this, sql));
+            together << queries.back().get();
+        }
+        execTogether(together);
+        Query& keys = *queries.back();
+        const bool keysTable = keys.next() && keys.value(0).toBool();
+        withSession(*this, [keysTable](Session& s) { s.keysTable = keysTable ? 1 : 0; });
     }
     setTimeLimits(*this, timeLimits(*this));
     configured_ = true;

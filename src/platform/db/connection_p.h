@@ -37,6 +37,14 @@ struct Session {
     int leftBackend = 0;
     int unsettledBackend = 0;
     QString unsettledWhat;
+    // The postings' keys (posting.cpp): whether this session's database has
+    // their table (-1: not known since this connection changed it), the last
+    // key this connection wrote, and the key of its posting told as not known
+    // to be kept, with what is told when it is found kept, until looked up.
+    int keysTable = -1;
+    qint64 lastKey = 0;
+    qint64 unknownKey = 0;
+    QString keptText, keptDetail;
     // What stops its statement from another thread: SQLite's handle, libpq's cancel.
     sqlite3* sqlite = nullptr;
     std::shared_ptr<pg_cancel> cancel;
@@ -73,6 +81,11 @@ void giveUpSession(Connection& c, bool ended, bool outcomeUnknown = false, const
 bool freshSessionIfNeeded(Connection& c);
 // Whether c's connection to its server has broken (PostgreSQL).
 bool connectionBroken(const Connection& c);
+// PostgreSQL: the read that tells whether the database has the postings'
+// keys' table (one boolean), made with every session's settings.
+QString postingKeysProbe();
+// Whether a statement that changes the schema touches that table.
+bool touchesPostingKeys(const QString& sql);
 // Ends the thread of a connection's helper (its m, cv, stop, running and
 // thread: the ping's, the lock probe's), or leaves it to end on its own
 // while a server that does not answer holds it.

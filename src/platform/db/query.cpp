@@ -205,6 +205,8 @@ QString Query::begin()
     }
     if (!c_.columns_.isEmpty() && changesSchema(sql_))
         c_.columns_.clear();
+    if (c_.engine() == Engine::PostgreSQL && changesSchema(sql_) && touchesPostingKeys(sql_))
+        withSession(c_, [](Session& s) { s.keysTable = -1; });
     if (anyDamage() && c_.configured_ && !c_.writesRefused_)
         c_.refuseWritesWhenDamaged();
     if (const StatementObserver* observer = observerOf(c_))

@@ -534,7 +534,9 @@ TEST_F(RowWait, ACancelAtAStoppedServerProcessIsAnsweredWithinTheBoxsScale)
 // COMMIT wait for desk B's row: the desk is free within the box's scale,
 // told its posting is not known to be kept. B lets go while the path still
 // passes nothing, and the server, which has all of it, commits it: once the
-// path is back, the desk reads it as kept before it posts again.
+// path is back, the desk's next posting, the same one confirmed again,
+// finds it kept by its key, says so and writes nothing; the one after it is
+// kept as usual.
 TEST_F(RowWait, ACancelOnAPathThatPassesNothingIsAnsweredAndItsCommitIsReadBeforeTheNextPosting)
 {
     const auto through = throughProxy();
@@ -559,10 +561,17 @@ TEST_F(RowWait, ACancelOnAPathThatPassesNothingIsAnsweredAndItsCommitIsReadBefor
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(groups(), 1) << "the server never finished what it had";
     proxy.setForwarding(true);
-    settleGivenUp(*desk);
-    EXPECT_TRUE(sessionEnds(session));
-    // What the desk reads now is for good: kept, once.
-    EXPECT_EQ(desk->scalar(QStringLiteral("SELECT COUNT(*) FROM Grupo WHERE GRUPO = '9'")).toInt(), 1);
+    const PostingEnd again = deskAOn(*desk);
+    EXPECT_TRUE(sessionEnds(session)) << "the key was read before the session given up was gone";
+    EXPECT_EQ(again.result, PostingResult::Refused);
+    EXPECT_TRUE(again.keptBefore);
+    EXPECT_EQ(again.key, end.key);
+    EXPECT_NE(end.key, 0);
+    EXPECT_EQ(again.text + QStringLiteral(" / ") + again.detail, QStringLiteral("Já gravado na tabela ! / ") + kTable);
+    EXPECT_EQ(groups(), 1) << "posted twice";
+    EXPECT_EQ(name(), QStringLiteral("ANA A"));
+    db().exec(QStringLiteral("UPDATE Operadores SET NOME = 'ANA' WHERE CODIGO = '01'"));
+    EXPECT_EQ(theRowAlone(*desk).result, PostingResult::Committed);
     EXPECT_EQ(name(), QStringLiteral("ANA A"));
 }
 
