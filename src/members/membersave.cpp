@@ -275,6 +275,8 @@ db::PostingEnd MemberWrite::insertMember()
         memberRows(p);
         followUps(p);
         copyToMirror(p);
+        // Its answer lost and the member found kept all the same, the next save says so.
+        p.whenFoundKept(MENSAGENS(14), number_);
         return true;
     });
 }

@@ -2,14 +2,18 @@
 // What holds a desk in a test (a server process stopped, a path that passes
 // nothing) undone at the hang limit, so that a desk that waits for it fails
 // the test instead of hanging it.
+#include "pgproxy.h"
 #include "platform/db/connection.h"
+#include "platform/db/timelimits.h"
 #include "support/hang.h"
+#include "support/progressbox.h"
 
 #include <QDeadlineTimer>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <sys/types.h>
 #include <thread>
 
@@ -94,5 +98,71 @@ inline bool endSession(db::Connection& desk, db::Connection& watching)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return watching.scalar(there).toInt() == 0;
 }
+
+// A desk whose posting waits for desk B, Cancela pressed at the box once
+// the server can take no cancel: the desk's own server process stopped, or
+// the path to the server passing nothing (the desk reaches it through a
+// proxy). Its limits are such that only a hang reaches them.
+class StalledCancel {
+public:
+    enum class Stall { ServerProcessStopped, PathPassesNothing };
+    StalledCancel(const db::DataLink& server, Stall stall)
+        : stall_(stall)
+        , proxy_(server)
+    {
+        desk_ = db::Connection::open(stall == Stall::PathPassesNothing ? proxy_.link() : server, QStringLiteral("main"));
+        db::setTimeLimits(*desk_, { 4 * kHangMs, 4 * kHangMs });
+        backend_ = pid_t(desk_->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt());
+    }
+    db::Connection& desk() { return *desk_; }
+    bool pathPassesNothing() const { return stall_ == Stall::PathPassesNothing; }
+    // Runs confirm, whose posting waits for desk B: at the box's first breath
+    // the server is made to take no cancel, and Cancela pressed. False when
+    // no box came, or when the desk waited for the stall until the hang
+    // limit undid it.
+    bool cancel(const std::function<void()>& confirm)
+    {
+        Unstick unstick([this] { undoStall(); });
+        bool stalled = false;
+        {
+            ProgressBoxWatch box([&](const QString&) {
+                if (!stalled) {
+                    stalled = true;
+                    pathPassesNothing() ? proxy_.setForwarding(false) : stopped_.stop(backend_);
+                }
+                return true;
+            });
+            confirm();
+        }
+        return stalled && !unstick.done();
+    }
+    // Once desk B has let go: on a path that passed nothing, the server runs
+    // what it had until kept() says so (false at the hang limit); then the
+    // stall is undone.
+    bool undo(const std::function<bool()>& kept)
+    {
+        bool ran = true;
+        if (pathPassesNothing()) {
+            QDeadlineTimer deadline(kHangMs);
+            while (!kept() && !deadline.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ran = kept();
+        }
+        undoStall();
+        return ran;
+    }
+
+private:
+    void undoStall()
+    {
+        stopped_.resume();
+        proxy_.setForwarding(true);
+    }
+    Stall stall_;
+    tools::PgProxy proxy_;
+    std::unique_ptr<db::Connection> desk_;
+    pid_t backend_ = 0;
+    StoppedProcess stopped_;
+};
 
 } // namespace qv::test

@@ -73,6 +73,9 @@ std::future<void> cancelAtServer(std::shared_ptr<pg_cancel> cancel);
 // With outcomeUnknown its COMMIT may still go through there: what, the
 // wait's words, names the wait for it to end (settleGivenUp).
 void giveUpSession(Connection& c, bool ended, bool outcomeUnknown = false, const QString& what = QString());
+// The same for the session of that server process, once the connection can
+// no longer tell it (broken, or cut at its limit).
+void giveUpSession(Connection& c, int backend, bool ended, bool outcomeUnknown, const QString& what);
 // Makes the session again, once, when no transaction of c is open (nothing
 // of the next statement is at the server yet) and it was given up, or is
 // found dead, its server having ended it or a statement having met its end;

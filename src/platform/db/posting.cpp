@@ -268,8 +268,10 @@ PostingEnd runPosting(Connection& c, const std::function<bool(Posting&)>& body, 
     QString failedTable, failedText = MENSAGENS(65);
     bool begun = false;
     qint64 key = 0;
-    // Its end not known, the posting may be kept: it is looked up by its key
-    // before the next one, and nothing it did outside is undone meanwhile.
+    // Its end not known (its session given up with its COMMIT on the way, at
+    // a Cancela or with the COMMIT's answer lost), the posting may be kept:
+    // it is looked up by its key before the next one, and nothing it did
+    // outside is undone meanwhile.
     const auto unknown = [&](const QString& detail) {
         if (!outermost || key == 0 || !givenUpUnsettled(c))
             return false;
@@ -331,13 +333,14 @@ PostingEnd runPosting(Connection& c, const std::function<bool(Posting&)>& body, 
         exceptionlog::append(QString::fromUtf8(e.what()));
         failedTable = begun || table.isEmpty() ? QStringLiteral("Banco de Dados") : table;
     }
-    // The transaction is rolled back by now.
+    // The transaction is rolled back by now, unless its COMMIT's answer was lost.
     if (!p.failureText_.isEmpty()) {
         failedText = p.failureText_;
         failedTable = p.failureDetail_;
     }
+    const bool notKnown = unknown(failedTable);
     p.undo(failedText, failedTable);
-    return { PostingResult::Failed, false, true, failedText, failedTable };
+    return { PostingResult::Failed, false, true, failedText, failedTable, false, notKnown, false, notKnown ? key : 0 };
 }
 
 void tell(const PostingEnd& end)

@@ -39,9 +39,11 @@ struct PostingEnd {
     // Ended by "Cancela" in the box of a wait for another desk: nothing was
     // kept, and what was typed stays for Confirma.
     bool waitGivenUp = false;
-    // Ended so with its session given up while its COMMIT was on its way:
-    // told as not kept, it may be kept all the same. The connection keeps
-    // its key, looked up before its next posting (settleEarlierPosting).
+    // Ended so (or failed) with its session given up while its COMMIT was
+    // on its way, or with its COMMIT's answer lost (the connection cut at
+    // its limit, or broken): told as not kept, it may be kept all the same.
+    // The connection keeps its key (where the posting wrote one), looked up
+    // before its next posting (settleEarlierPosting).
     bool outcomeUnknown = false;
     // Refused, nothing written, because the connection's earlier posting
     // told as not known to be kept was found kept after all: told so, for

@@ -46,7 +46,11 @@ QString lostTransactionText()
 void giveUpSession(Connection& c, bool ended, bool outcomeUnknown, const QString& what)
 {
     PGconn* pg = pgHandle(c.database());
-    const int backend = pg ? PQbackendPID(pg) : 0;
+    giveUpSession(c, pg ? PQbackendPID(pg) : 0, ended, outcomeUnknown, what);
+}
+
+void giveUpSession(Connection& c, int backend, bool ended, bool outcomeUnknown, const QString& what)
+{
     const int socket = withSession(c, [&](Session& s) {
         s.givenUp = true;
         s.cancel.reset();

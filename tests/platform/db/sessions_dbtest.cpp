@@ -8,6 +8,11 @@
 #include "support/pgserver.h"
 #include "support/stalls.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 // Its own namespace: the folder's test files are compiled together.
 namespace sessions_dbtest {
 
@@ -117,6 +122,48 @@ TEST_F(Sessions, TheSchemasLockIsTakenAgainByAFreshSession)
         EXPECT_EQ(held(), 1) << "the session made again runs without the schema's lock";
     }
     EXPECT_EQ(held(), 0);
+}
+
+// A desk's session over TCP has the server probe its client after 30 s of
+// silence, every 10 s, three times, as the desk probes its server: a desk
+// whose machine vanished without a word is gone at the server within about
+// a minute. So has every session made again.
+TEST_F(Sessions, TheServerProbesADesksSessionOverTcp)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "an embedded database has no server";
+    // A port of the loopback interface nobody holds.
+    quint16 port = 0;
+    {
+        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        if (::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0
+            && ::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &length) == 0)
+            port = ntohs(a.sin_port);
+        ::close(probe);
+    }
+    ASSERT_NE(port, 0);
+    qv::test::ThrowawayServer server;
+    ASSERT_TRUE(server.usable()) << server.error().toStdString();
+    ASSERT_TRUE(server.start({ QStringLiteral("listen_addresses=127.0.0.1"), QStringLiteral("port=%1").arg(port) }))
+        << server.error().toStdString();
+    DataLink tcp = server.link();
+    tcp.host = QStringLiteral("127.0.0.1");
+    tcp.port = port;
+    auto desk = Connection::open(tcp, QStringLiteral("desk"));
+    const auto probes = [&] {
+        QStringList out;
+        for (const char* setting : { "tcp_keepalives_idle", "tcp_keepalives_interval", "tcp_keepalives_count" })
+            out << desk->scalar(QStringLiteral("SHOW ") + QString::fromLatin1(setting)).toString();
+        return out;
+    };
+    const QStringList chosen { QStringLiteral("30"), QStringLiteral("10"), QStringLiteral("3") };
+    EXPECT_EQ(probes(), chosen);
+    ASSERT_TRUE(desk->reconnect());
+    EXPECT_EQ(probes(), chosen) << "on a session made again";
 }
 
 // The desk idle while its server stops and starts again: its next action,
