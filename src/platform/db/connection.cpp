@@ -7,6 +7,7 @@
 #include "core/routines.h"
 
 #include <QAtomicInt>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QScopedValueRollback>
 #include <QSet>
@@ -16,6 +17,7 @@
 #include <condition_variable>
 #include <libpq-fe.h>
 #include <mutex>
+#include <poll.h>
 #include <sqlite3.h>
 #include <thread>
 #include <utility>
@@ -60,6 +62,8 @@ constexpr int kClientCheckMs = 1000;
 constexpr int kKeepaliveIdleS = 30;
 constexpr int kKeepaliveIntervalS = 10;
 constexpr int kKeepaliveCount = 3;
+// How long a connection to a server is given to open, in s.
+constexpr int kConnectTimeoutS = 10;
 
 // SQLite's steps between two looks at a run's box: a look costs less than a
 // microsecond, and a long statement makes millions of steps a second.
@@ -240,8 +244,9 @@ std::unique_ptr<Connection> Connection::open(const DataLink& link, const QString
             if (ch.isLetterOrNumber() && ch.unicode() < 128)
                 application += ch;
         db.setConnectOptions(
-            QStringLiteral("connect_timeout=10;keepalives=1;keepalives_idle=%1;keepalives_interval=%2;keepalives_count=%3;"
+            QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=%2;keepalives_interval=%3;keepalives_count=%4;"
                            "tcp_user_timeout=30000;application_name=")
+                .arg(kConnectTimeoutS)
                 .arg(kKeepaliveIdleS)
                 .arg(kKeepaliveIntervalS)
                 .arg(kKeepaliveCount)
@@ -459,6 +464,46 @@ bool Connection::reconnect(QString* error)
     // in the code, and until they have, nothing runs (see lostTransaction).
     if (txDepth_ > 0)
         setLostTransaction(*this, true);
+    return true;
+}
+
+int connectTimeoutMs()
+{
+    return kConnectTimeoutS * 1000;
+}
+
+bool serverTakesConnections(const DataLink& link, const std::atomic<bool>& stop, QString* why)
+{
+    if (link.engine != Engine::PostgreSQL)
+        return true;
+    const QByteArray host = link.host.toUtf8(), port = QByteArray::number(link.port), database = link.database.toUtf8(),
+                     user = link.user.toUtf8(), password = link.password.toUtf8();
+    const char* const keys[] = { "host", "port", "dbname", "user", "password", "application_name", nullptr };
+    const char* const values[] = { host.constData(), port.constData(), database.constData(), user.constData(),
+        password.constData(), "quorvale_probe", nullptr };
+    const std::unique_ptr<PGconn, void (*)(PGconn*)> pg(PQconnectStartParams(keys, values, 0), PQfinish);
+    const auto failed = [&](const QString& text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    const auto refused = [&] { return failed(QString::fromUtf8(PQerrorMessage(pg.get())).trimmed()); };
+    if (!pg || PQstatus(pg.get()) == CONNECTION_BAD)
+        return refused();
+    QDeadlineTimer deadline(connectTimeoutMs());
+    // libpq's steps of an opening, each once the socket is ready for it.
+    PostgresPollingStatusType step = PGRES_POLLING_WRITING;
+    while (step != PGRES_POLLING_OK) {
+        if (step == PGRES_POLLING_FAILED)
+            return refused();
+        if (stop)
+            return failed(QStringLiteral("cancelado"));
+        if (deadline.hasExpired())
+            return failed(QStringLiteral("o banco de dados não respondeu em %1 s").arg(kConnectTimeoutS));
+        pollfd socket { PQsocket(pg.get()), short(step == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0 };
+        if (::poll(&socket, 1, 100) > 0)
+            step = PQconnectPoll(pg.get());
+    }
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -93,7 +94,9 @@ public:
     // file must not be written to.
     QString quickCheck();
     // Closes and opens again (the heartbeat's reconnect), with what is kept
-    // in its session (KeptInSession); false on failure.
+    // in its session (KeptInSession); false on failure. It waits for the
+    // server as an opening does, up to connectTimeoutMs(): a caller on the
+    // interface thread asks serverTakesConnections first, in a box.
     bool reconnect(QString* error = nullptr);
     // Runs setUp now and on every fresh session of this connection, for its
     // whole life (a setting of its own, as a read-only connection's). Throws
@@ -193,6 +196,15 @@ private:
     Connection& c_;
     quint64 id_;
 };
+
+// How long a connection to a server is given to open.
+int connectTimeoutMs();
+// Whether the server of link takes a connection within connectTimeoutMs(),
+// tried on the calling thread with a look at stop every tenth of a second:
+// for a wait shown in a box that "Cancela" stops (progress::waitFor). False
+// (and why) when it refuses, does not answer in time or stop is set; true
+// on SQLite, which has no server.
+bool serverTakesConnections(const DataLink& link, const std::atomic<bool>& stop, QString* why = nullptr);
 
 // A reconnection while transactions were open in the code: their session is
 // gone and the server has undone their work. Until they have all ended every
