@@ -47,12 +47,10 @@ QString printerConfigLine(const QString& name, const QString& port, const QStrin
 files::Written writePrinterConfig(const QString& line)
 {
     // In the encoding the login reads it with.
-    files::FileWriter f(printerConfigPath(), files::WriteWay::Replace);
-    if (f.open() == files::Refusal::None && f.write(line.toLocal8Bit() + "\r\n"))
-        f.commit();
-    if (f.result().refusal == files::Refusal::Failed)
-        exceptionlog::append(f.errorString());
-    return f.result();
+    const files::Written written = files::writeFile(printerConfigPath(), line.toLocal8Bit() + "\r\n");
+    if (written.refusal == files::Refusal::Failed)
+        exceptionlog::append(written.file + QStringLiteral(": ") + files::refusalWords(written));
+    return written;
 }
 
 const QStringList& letterTokens()

@@ -145,7 +145,7 @@ TEST_F(LabelTest, TheHubOpensTheVisitorLabelsWithoutTheSituation)
     ASSERT_EQ(out->jobs.size(), 1u);
     const report::Document& sheet = out->last();
     if (const QByteArray folder = qgetenv("QV_SCREENS"); !folder.isEmpty())
-        report::writePdf(sheet, QString::fromLocal8Bit(folder) + QStringLiteral("/visitor-labels.pdf"));
+        (void)report::writePdf(sheet, QString::fromLocal8Bit(folder) + QStringLiteral("/visitor-labels.pdf"));
     EXPECT_EQ(sheet.title(), QStringLiteral("Etiqueta por Visitante"));
     ASSERT_EQ(sheet.pageCount(), 2);
     EXPECT_EQ(sheet.texts(0).count(QStringLiteral("RJ")), 20);

@@ -28,9 +28,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <iostream>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace backupwindows_dbtest {
@@ -414,12 +416,79 @@ TEST_F(Restore, OnlyAnOrdinaryBackupIsTaken)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AlunosAtivos")), 0);
 }
 
-TEST_F(Restore, ARestoreThatFailsIsToldChangesNothingAndTheProgramEnds)
+// A source that is no backup to restore, however it is no backup: told
+// with its reason while the desk still holds its database, which stays as it
+// was; the window and the program go on. (A pipe, which the dialog does not
+// offer, is the restore's own test's.)
+TEST_F(Restore, ASourceThatIsNoBackupIsToldWithItsReasonAndTheDeskGoesOn)
 {
     row("AlunosAtivos", { { "MATRICULA", "0000000001" } });
-    ASSERT_TRUE(QDir().mkpath(shell::backupFolder()));
-    const QString file = QDir(shell::backupFolder()).filePath(QStringLiteral("Quorvale20200101080000.bak"));
-    touch(file);
+    const QString good = takeBackup();
+    const QByteArray whole = [&] {
+        QFile f(good);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(whole.isEmpty());
+    const QDir folder(shell::backupFolder());
+    int n = 0;
+    const auto named
+        = [&] { return folder.filePath(QStringLiteral("Quorvale2020010108%1.bak").arg(++n, 4, 10, QLatin1Char('0'))); };
+    const auto put = [](const QString& file, const QByteArray& bytes) {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> make;
+        const char* reason; // the start of the detail told
+    } cases[] = {
+        { "a file of another kind", [&](const QString& f) { return put(f, QByteArray(4096, 'x')); }, "não é um backup:" },
+        { "a huge file of nothing", [&](const QString& f) { return put(f, QByteArray()) && QFile(f).resize(qint64(64) << 30); },
+            "não é um backup:" },
+        { "a copy cut short", [&](const QString& f) { return put(f, whole.left(whole.size() / 2)); }, "cópia com defeito:" },
+        { "a link to the backup", [&](const QString& f) { return QFile::link(good, f); }, "não é um arquivo comum:" },
+    };
+    // Each made before the dialog lists the folder.
+    QStringList made;
+    for (const auto& c : cases) {
+        made << named();
+        ASSERT_TRUE(c.make(made.last())) << c.what;
+    }
+    db().exec(QStringLiteral("DELETE FROM AlunosAtivos"));
+    row("AlunosAtivos", { { "MATRICULA", "0000000002" } });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = made.takeFirst();
+        TFRMRESTAURACAODOBACKUP w(*main_);
+        w.show();
+        messages().clear();
+        choose(w, file);
+        ASSERT_EQ(messages().texts(), QStringList { MENSAGENS(12) });
+        EXPECT_TRUE(messages().shown()[0].detail.startsWith(QString::fromUtf8(c.reason)))
+            << messages().shown()[0].detail.toStdString();
+        EXPECT_TRUE(messages().shown()[0].detail.contains(file)) << messages().shown()[0].detail.toStdString();
+        EXPECT_EQ(main_->ADOConnectionQuorvale(), &db()) << "the desk let go of its database";
+        EXPECT_FALSE(shell::programEnding().has_value());
+        EXPECT_TRUE(enabled(w, "BBNCONFIRMA"));
+        EXPECT_TRUE(enabled(w, "BBNRETORNA"));
+        EXPECT_FALSE(shown(w, "LBLBACKUPRESTORE"));
+        EXPECT_EQ(members(db()), QStringList { "0000000002" });
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM AlunosAtivos")).toInt(), 1);
+}
+
+// The source sound, the restore refused by the server half-way (a view of
+// the desk's own depends on a table the backup replaces): told, the
+// database as it was in one transaction, and the program ends.
+TEST_F(Restore, ARestoreThatFailsIsToldChangesNothingAndTheProgramEnds)
+{
+    if (engine() == db::Engine::SQLite)
+        GTEST_SKIP() << "SQLite's restore copies pages: nothing of the database can refuse it half-way";
+    row("AlunosAtivos", { { "MATRICULA", "0000000001" } });
+    const QString file = takeBackup();
+    row("AlunosAtivos", { { "MATRICULA", "0000000002" } });
+    schemaChanged();
+    db().exec(QStringLiteral("CREATE VIEW VistaAlunos AS SELECT MATRICULA FROM AlunosAtivos"));
     TFRMRESTAURACAODOBACKUP w(*main_);
     w.show();
     test::LoggedErrors logged;
@@ -429,7 +498,8 @@ TEST_F(Restore, ARestoreThatFailsIsToldChangesNothingAndTheProgramEnds)
     EXPECT_TRUE(logged.lines()[0].contains(file)) << logged.lines()[0].toStdString();
     EXPECT_EQ(shell::programEnding(), std::optional<int>(1));
     auto after = openConnection(QStringLiteral("next start"));
-    EXPECT_EQ(members(*after), QStringList { "0000000001" });
+    EXPECT_EQ(members(*after), (QStringList { "0000000001", "0000000002" }));
+    after->exec(QStringLiteral("DROP VIEW VistaAlunos"));
 }
 
 TEST_F(Restore, TheRunningProgramEndsAfterTheRestore)

@@ -2,6 +2,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <sqlite3.h>
 
@@ -27,14 +28,22 @@ public:
         sqlite3_busy_timeout(h_, 15000);
         addTextFunctions(h_);
     }
-    ~SqliteFile() { sqlite3_close(h_); }
+    // A file the program holds open (a backup's scratch, a restore's copy):
+    // every page read and written through that descriptor, no journal nor
+    // log beside it, nothing opened by a name. shown names it in a failure.
+    SqliteFile(int descriptor, const QString& shown, int flags);
+    ~SqliteFile();
     SqliteFile(const SqliteFile&) = delete;
     SqliteFile& operator=(const SqliteFile&) = delete;
     sqlite3* get() const { return h_; }
     QString error() const { return QString::fromUtf8(sqlite3_errmsg(h_)); }
+    // The system's error of the last read or write through a held descriptor
+    // that failed; 0 when none did.
+    int systemError() const;
 
 private:
     sqlite3* h_ = nullptr;
+    QByteArray held_; // the name the held descriptor goes by in its file system
 };
 
 // The file itself refused to be read (damaged, or not a database at all), as

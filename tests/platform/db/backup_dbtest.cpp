@@ -252,7 +252,7 @@ TEST_F(Backup, ABackupReplacesAnEarlierBackupAndNothingElse)
             db::restoreDatabase(link(), source);
             ADD_FAILURE() << "restored from a database a desk has open";
         } catch (const db::BackupError& e) {
-            EXPECT_EQ(e.fault(), db::BackupFault::DatabaseFile) << e.message().toStdString();
+            EXPECT_EQ(e.refusal(), files::Refusal::Database) << e.message().toStdString();
             EXPECT_TRUE(e.message().startsWith(files::databaseFileText())) << e.message().toStdString();
         }
         EXPECT_EQ(bytesOf(source), before);
