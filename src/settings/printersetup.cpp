@@ -1,7 +1,6 @@
 #include "settings/printersetup.h"
 
 #include "core/clock.h"
-#include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/paths.h"
 #include "core/routines.h"
@@ -47,10 +46,7 @@ QString printerConfigLine(const QString& name, const QString& port, const QStrin
 files::Written writePrinterConfig(const QString& line)
 {
     // In the encoding the login reads it with.
-    const files::Written written = files::writeFile(printerConfigPath(), line.toLocal8Bit() + "\r\n");
-    if (written.refusal == files::Refusal::Failed)
-        exceptionlog::append(written.file + QStringLiteral(": ") + files::refusalWords(written));
-    return written;
+    return files::writeFile(printerConfigPath(), line.toLocal8Bit() + "\r\n");
 }
 
 const QStringList& letterTokens()

@@ -13,6 +13,7 @@
 #include "support/dbfixture.h"
 #include "support/hang.h"
 #include "support/messages.h"
+#include "support/smalldisk.h"
 #include "support/widgets.h"
 
 #include <QAction>
@@ -29,9 +30,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
-#include <iostream>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 // Its own namespace: the folder's test files are compiled together.
@@ -87,6 +85,20 @@ protected:
 
 class BackupOnDemand : public BackupWindows {
 protected:
+    // A backup taken on drive C under name, then moved aside: an earlier
+    // backup of that name to put on a drive.
+    QString earlierBackup(const QString& name)
+    {
+        const QString earlier = QDir(saDir()).filePath(QStringLiteral("anterior.bak"));
+        TFRMBACKUP w(db());
+        w.show();
+        pickDrive(w, QStringLiteral("C"));
+        test::click(w, "BBNCONFIRMA");
+        EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(71) });
+        EXPECT_TRUE(QFile::rename(QDir(shell::backupFolder()).filePath(name), earlier));
+        messages().clear();
+        return earlier;
+    }
     ClockOverride clock_ { QDateTime(QDate(2020, 9, 30), QTime(14, 5, 9)) };
 };
 
@@ -170,27 +182,7 @@ TEST_F(BackupOnDemand, OnDriveCNothingIsCopiedNorSearched)
     EXPECT_FALSE(QFile::exists(QDir(saDir()).filePath(QStringLiteral("Quorvale20200930140509.bak"))));
 }
 
-// Drive E made a small disk of its own, seen by this thread alone (a mount
-// namespace of its own): a drive that fills up. False where the machine
-// lets no process mount.
-bool smallDisk(const QString& folder, qint64 bytes)
-{
-    static const bool own = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    const QByteArray size = "size=" + QByteArray::number(bytes);
-    return own && ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, size.constData()) == 0;
-}
-
-struct Unmounted {
-    ~Unmounted()
-    {
-        if (!folder.isEmpty())
-            ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
-    }
-    QString folder;
-};
-
-// The drive's copy onto anything under its name but an earlier backup, or
-// onto a drive too full to take it (an earlier backup under the name): told
+// The drive's copy onto anything under its name but an earlier backup: told
 // as failed, what was there as it was, no scratch left, never told as done.
 TEST_F(BackupOnDemand, ACopyNotMadeIsToldAndReplacesNothing)
 {
@@ -198,7 +190,6 @@ TEST_F(BackupOnDemand, ACopyNotMadeIsToldAndReplacesNothing)
     ASSERT_TRUE(QDir().mkpath(e));
     const QString name = QStringLiteral("Quorvale20200930140509.bak");
     const QString target = QDir(e).filePath(name);
-    const QString full = QStringLiteral("\rUnidade inválida -> E ou \rUnidade de Gravação cheia !!!");
     // The other engine's backup.
     QString dump = QDir(saDir()).filePath(QStringLiteral("outro.bak"));
     if (engine() == db::Engine::SQLite) {
@@ -209,26 +200,17 @@ TEST_F(BackupOnDemand, ACopyNotMadeIsToldAndReplacesNothing)
         db::SqliteFile f(dump, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         sqlite3_exec(f.get(), "CREATE TABLE Grupo (GRUPO TEXT); INSERT INTO Grupo VALUES ('antigo')", nullptr, nullptr, nullptr);
     }
-    const QString earlier = QDir(saDir()).filePath(QStringLiteral("anterior.bak"));
-    {
-        TFRMBACKUP w(db());
-        w.show();
-        pickDrive(w, QStringLiteral("C"));
-        test::click(w, "BBNCONFIRMA");
-        ASSERT_EQ(messages().texts(), QStringList { MENSAGENS(71) });
-        ASSERT_TRUE(QFile::rename(QDir(shell::backupFolder()).filePath(name), earlier));
-    }
+    const QString earlier = earlierBackup(name);
     const auto write = [&](const QByteArray& bytes) {
         QFile f(target);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     };
-    enum Thing { Full, Folder, Text, Empty, Pdf, Dump };
+    enum Thing { Folder, Text, Empty, Pdf, Dump };
     const struct {
         const char* what;
         Thing thing;
     } cases[] = {
-        { "a full drive holding an earlier backup under the name", Full },
         { "a folder", Folder },
         { "a text file", Text },
         { "an empty file", Empty },
@@ -239,17 +221,7 @@ TEST_F(BackupOnDemand, ACopyNotMadeIsToldAndReplacesNothing)
         SCOPED_TRACE(c.what);
         messages().clear();
         QFile::remove(QDir(shell::backupFolder()).filePath(name));
-        Unmounted mount;
         switch (c.thing) {
-        case Full:
-            // Room for the earlier backup and a few pages more.
-            if (!smallDisk(e, (QFileInfo(earlier).size() / 4096 + 3) * 4096)) {
-                std::cerr << "no mount of its own here: the full drive is not tried" << std::endl;
-                continue;
-            }
-            mount.folder = e;
-            ASSERT_TRUE(QFile::copy(earlier, target));
-            break;
         case Folder:
             ASSERT_TRUE(QDir().mkpath(target));
             break;
@@ -277,10 +249,7 @@ TEST_F(BackupOnDemand, ACopyNotMadeIsToldAndReplacesNothing)
         test::click(w, "BBNCONFIRMA");
         ASSERT_EQ(messages().texts(), QStringList { MENSAGENS(73) });
         const QString detail = messages().shown()[0].detail;
-        if (c.thing == Full)
-            EXPECT_EQ(detail, full);
-        else
-            EXPECT_TRUE(detail.startsWith(u'\r') && detail.endsWith(QDir::toNativeSeparators(target))) << detail.toStdString();
+        EXPECT_TRUE(detail.startsWith(u'\r') && detail.endsWith(QDir::toNativeSeparators(target))) << detail.toStdString();
         EXPECT_EQ(detail.contains(files::databaseFileText()), c.thing == Dump && engine() != db::Engine::SQLite)
             << detail.toStdString();
         EXPECT_TRUE(db::backupIsSound(engine(), QDir(shell::backupFolder()).filePath(name))) << "the backup itself stays";
@@ -295,6 +264,65 @@ TEST_F(BackupOnDemand, ACopyNotMadeIsToldAndReplacesNothing)
         QDir(target).removeRecursively();
         QFile::remove(target);
     }
+}
+
+// The drive's copy onto a drive too full to take it, an earlier backup under
+// the name: told in the drive's words, the earlier copy whole as it was, no
+// scratch left, the backup itself kept.
+TEST_F(BackupOnDemand, ACopyOntoAFullDriveIsToldAndReplacesNothing)
+{
+    const QString e = shell::driveFolder(u'E');
+    ASSERT_TRUE(QDir().mkpath(e));
+    const QString name = QStringLiteral("Quorvale20200930140509.bak");
+    const QString earlier = earlierBackup(name);
+    messages().clear();
+    // Room for the earlier backup and a few pages more, then none.
+    test::SmallDisk disk(e, (QFileInfo(earlier).size() / 4096 + 8) * 4096);
+    if (!disk.mounted())
+        GTEST_SKIP() << "the full drive is not tried: " << disk.why().toStdString();
+    const QString target = QDir(e).filePath(name);
+    ASSERT_TRUE(QFile::copy(earlier, target));
+    ASSERT_TRUE(disk.fill());
+    const QByteArray before = [&] {
+        QFile f(target);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    // Work since the earlier backup, so that the new one differs.
+    row("Cartao", { { "CODIGO", "55" } });
+    TFRMBACKUP w(db());
+    w.show();
+    pickDrive(w, QStringLiteral("E"));
+    test::click(w, "BBNCONFIRMA");
+    ASSERT_EQ(messages().texts(), QStringList { MENSAGENS(73) });
+    EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("\rUnidade inválida -> E ou \rUnidade de Gravação cheia !!!"));
+    EXPECT_TRUE(db::backupIsSound(engine(), QDir(shell::backupFolder()).filePath(name))) << "the backup itself stays";
+    QFile after(target);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before) << "replaced";
+    EXPECT_EQ(QDir(e).entryList({ QStringLiteral("*.bak.*") }, QDir::Files | QDir::Hidden), QStringList()) << "a scratch left";
+}
+
+// The backup itself onto a folder with no room left: "Erro ao fazer o
+// Backup !" with the drive's own words, nothing under the backup's name, no
+// scratch left, nothing told as done.
+TEST_F(BackupOnDemand, ABackupOntoAFullDriveIsToldInItsWords)
+{
+    ASSERT_TRUE(QDir().mkpath(shell::backupFolder()));
+    test::SmallDisk disk(shell::backupFolder(), 64 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "the full drive is not tried: " << disk.why().toStdString();
+    ASSERT_TRUE(disk.fill());
+    test::LoggedErrors logged;
+    TFRMBACKUP w(db());
+    w.show();
+    pickDrive(w, QStringLiteral("C"));
+    test::click(w, "BBNCONFIRMA");
+    ASSERT_EQ(messages().texts(), QStringList { MENSAGENS(73) });
+    EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("\rUnidade de Gravação cheia !!!"));
+    EXPECT_EQ(QDir(shell::backupFolder()).entryList({ QStringLiteral("Quorvale*") }, QDir::Files | QDir::Hidden), QStringList());
+    ASSERT_EQ(logged.lines().size(), 1);
+    EXPECT_TRUE(logged.lines()[0].contains(QStringLiteral("Quorvale20200930140509.bak"))) << logged.lines()[0].toStdString();
+    EXPECT_TRUE(enabled(w, "BBNCONFIRMA"));
 }
 
 // ---------------------------------------------------------------- restore

@@ -8,7 +8,7 @@
 
 namespace qv::test {
 
-int locksHeldOn(const QString& file, qint64 pid)
+int locksHeldOn(const QString& file, qint64 pid, qint64 at)
 {
     struct stat st { };
     if (::stat(QFile::encodeName(file).constData(), &st) != 0)
@@ -22,7 +22,10 @@ int locksHeldOn(const QString& file, qint64 pid)
     int held = 0;
     for (const QByteArray& line : locks.readAll().split('\n')) {
         const QStringList f = QString::fromLatin1(line).split(u' ', Qt::SkipEmptyParts);
-        if (f.size() >= 6 && f.at(1) == QLatin1String("POSIX") && f.at(4) == holder && f.at(5).endsWith(inode))
+        if (f.size() < 8 || f.at(1) != QLatin1String("POSIX") || f.at(4) != holder || !f.at(5).endsWith(inode))
+            continue;
+        const bool toTheEnd = f.at(7) == QLatin1String("EOF");
+        if (at < 0 || (f.at(6).toLongLong() <= at && (toTheEnd || f.at(7).toLongLong() >= at)))
             ++held;
     }
     return held;

@@ -60,4 +60,16 @@ bool SmallDisk::fill()
     return true;
 }
 
+FullFolder::FullFolder(const QString& name, const QByteArray& bytes)
+    : folder_(QDir(dir_.path()).filePath(QStringLiteral("SA")))
+    , file_(QDir(folder_).filePath(name))
+{
+    QDir().mkpath(folder_);
+    disk_ = std::make_unique<SmallDisk>(folder_, 64 * 1024);
+    if (!disk_->mounted())
+        return;
+    QFile f(file_);
+    ready_ = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush() && disk_->fill();
+}
+
 } // namespace qv::test

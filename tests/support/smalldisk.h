@@ -1,5 +1,8 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
+#include <memory>
 
 namespace qv::test {
 
@@ -22,6 +25,25 @@ private:
     QString folder_;
     bool mounted_ = false;
     QString why_;
+};
+
+// A folder of its own on a small disk filled to its last byte, holding one
+// file written before it filled: an SA folder whose drive has no room left.
+// Where no disk can be mounted, ready() is false and why() says so.
+class FullFolder {
+public:
+    FullFolder(const QString& name, const QByteArray& bytes);
+    bool ready() const { return ready_; }
+    QString why() const { return disk_->why(); }
+    QString path() const { return folder_; }
+    // The file it holds.
+    QString file() const { return file_; }
+
+private:
+    QTemporaryDir dir_;
+    QString folder_, file_;
+    std::unique_ptr<SmallDisk> disk_;
+    bool ready_ = false;
 };
 
 } // namespace qv::test

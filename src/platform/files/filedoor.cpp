@@ -345,10 +345,16 @@ struct FileWriter::Open {
     mode_t mode = 0;
     bool keepMode = false;
     bool portsOwn = false; // a port's file it writes over: its own again once written
+    bool madeNew = false; // New: made by this writer, gone again unless written whole
     QFile device;
     ~Open()
     {
         device.close();
+        struct stat held {
+        }, named {};
+        if (madeNew && fd.valid() && ::fstat(fd.get(), &held) == 0
+            && ::fstatat(dir.get(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(held, named))
+            ::unlinkat(dir.get(), name.constData(), 0);
         fd.reset();
         if (!scratch.isEmpty())
             ::unlinkat(dir.get(), scratch.constData(), 0);
@@ -493,6 +499,7 @@ Refusal FileWriter::openNew(Open& o)
     o.fd.reset(createIn(o.dir.get(), o.name));
     if (!o.fd.valid())
         return refuse(Refusal::Failed, errno);
+    o.madeNew = true;
     return Refusal::None;
 }
 
@@ -550,11 +557,28 @@ bool FileWriter::write(const QByteArray& bytes)
 {
     if (!isOpen() || refusal_ != Refusal::None)
         return false;
+    const int fd = open_->fd.get();
     int error = 0;
-    if (writeAll(open_->fd.get(), bytes.constData(), bytes.size(), error))
-        return true;
-    failed(error);
-    return false;
+    if (way_ != WriteWay::Append) {
+        if (writeAll(fd, bytes.constData(), bytes.size(), error))
+            return true;
+        failed(error);
+        return false;
+    }
+    // What is added at the end goes whole or not at all (a line of the log
+    // on a drive that fills up). Writers of the same file hold it meanwhile,
+    // when they can at once: nothing waits for another.
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    struct stat s { };
+    const bool known = ::fstat(fd, &s) == 0;
+    const bool whole = writeAll(fd, bytes.constData(), bytes.size(), error);
+    if (!whole && known && S_ISREG(s.st_mode))
+        (void)::ftruncate(fd, s.st_size);
+    if (held)
+        ::flock(fd, LOCK_UN);
+    if (!whole)
+        failed(error);
+    return whole;
 }
 
 bool FileWriter::copyFrom(FileReader& reader)
@@ -599,6 +623,7 @@ Refusal FileWriter::commit()
         if (const Refusal r = putInPlace(); r != Refusal::None)
             return r;
     open_->device.close();
+    open_->madeNew = false;
     const int closed = ::close(open_->fd.release());
     const int error = errno;
     open_.reset();
