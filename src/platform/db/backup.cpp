@@ -195,23 +195,14 @@ BackupError refusal(const files::Written& written, const QString& words, const Q
     return BackupError(written, words + u' ' + (given.isEmpty() ? written.file : given));
 }
 
-// A refusal of the door in a backup's words: its file's kind or folder as
-// the caller says them, the database's own, the system's error on what it did.
+// A refusal of the door in a backup's words, built as every refusal's are:
+// the database's own, a folder's or another kind's as the caller says them,
+// a full drive's, or the system's error on what was done.
 BackupError doorRefusal(
     const files::Written& w, const QString& given, const QString& folder, const QString& other, const QString& doing)
 {
-    switch (w.refusal) {
-    case files::Refusal::None:
-    case files::Refusal::Failed:
-        break;
-    case files::Refusal::Database:
-        return refusal(w, files::databaseFileText(), given);
-    case files::Refusal::Folder:
-        return refusal(w, folder, given);
-    case files::Refusal::OtherKind:
-        return refusal(w, other, given);
-    }
-    return refusal(w, QStringLiteral("não foi possível %1 (%2):").arg(doing, systemText(w.error ? w.error : EIO)), given);
+    const QString failed = QStringLiteral("não foi possível %1 (%2):").arg(doing, systemText(w.error ? w.error : EIO));
+    return refusal(w, files::refusalWords(w, w.refusal == files::Refusal::Folder ? folder : other, failed), given);
 }
 
 // A backup's file not written.

@@ -11,9 +11,9 @@ namespace qv::db {
 // The SQLite handle Qt keeps for c; null on PostgreSQL or when it is closed.
 sqlite3* sqliteHandle(Connection& c);
 
-// An sqlite3 handle of our own on a file, outside Qt's connections (a backup's
-// copy, a check on a thread of its own), closed on every way out. Throws
-// DbError when the file cannot be opened.
+// An sqlite3 handle of our own on a file, outside Qt's connections (a check
+// on a thread of its own, a restore's target), closed on every way out.
+// Throws DbError when the file cannot be opened.
 class SqliteFile {
 public:
     SqliteFile(const QString& file, int flags)
