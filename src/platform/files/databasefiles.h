@@ -28,9 +28,9 @@ bool isDatabaseFile(const QString& path);
 QString databaseFileText();
 
 // The path as the system reaches it: its folder with every link and ".."
-// followed, its last name as given (a link there is the writer's to
-// follow). A write goes to this path, so that what was checked is what is
-// written. Empty when its folder does not exist.
+// followed, its last name as given (a link there is the door's to follow or
+// refuse). The door starts from it and reaches its folder again by
+// descriptor. Empty when its folder does not exist.
 QString resolvedPath(const QString& path);
 
 // The first bytes of an SQLite database and of a PDF.
