@@ -917,6 +917,16 @@ void TFRMSAPRINCIPAL::SBMUDAUSUARIOClick()
     setItemEnabled(QStringLiteral("SBMUDAUSUARIO"), false);
     globals().TROCA_USUARIO = true;
     loginRunner()(*this);
+    takeKeyboard();
+}
+
+void TFRMSAPRINCIPAL::takeKeyboard()
+{
+    if (shell::programEnding() || !isVisible() || QApplication::activeModalWidget())
+        return;
+    // The X focus went back to the screen's root with the box: asked for
+    // again, as a window manager would give it.
+    activateWindow();
 }
 
 // ---------------------------------------------------------------- menus

@@ -7,12 +7,14 @@
 #include "core/cardmask.h"
 #include "core/clock.h"
 #include "core/dates.h"
+#include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/routines.h"
 #include "members/memberservices.h"
 #include "platform/db/dberror.h"
 #include "platform/db/rows.h"
+#include "platform/db/transaction.h"
 #include "platform/net/chargerecords.h"
 #include "platform/net/paymentjournal.h"
 #include "receipts/evaluationagenda.h"
@@ -115,6 +117,26 @@ ReceiptPosting::ReceiptPosting(ReceiptDesk& desk)
 
 // ---------------------------------------------------------------- the transaction
 
+namespace {
+
+// This workstation's receipt whose session was given up with its COMMIT on
+// its way: what finds its payment rows. Read back once that session has
+// gone, before the next receipt is posted, whatever window posts it: the
+// window it was confirmed at may have closed since.
+struct NotKnownKept {
+    int number = 0;
+    int pdr = 0;
+    QDate day;
+    QString matricula;
+};
+std::optional<NotKnownKept>& notKnownKept()
+{
+    static std::optional<NotKnownKept> receipt;
+    return receipt;
+}
+
+} // namespace
+
 db::Posted ReceiptPosting::post()
 {
     LoginGlobals& g = globals();
@@ -127,6 +149,10 @@ db::Posted ReceiptPosting::post()
     toldAfterCommit_.clear();
     stop_.reset();
     const auto refused = [](const db::PostingEnd& end) { return db::Posted { end.result, { end } }; };
+    keptEarlier_ = false;
+    if (notKnownKept())
+        if (const std::optional<db::Posted> earlier = settleEarlier())
+            return *earlier;
     try {
         if (const std::optional<db::PostingEnd> refusal = dependantsRefused()) {
             refusedBefore_ = Check::Dependants;
@@ -185,11 +211,48 @@ db::Posted ReceiptPosting::post()
     billEntry_.reset();
     db::Posted posted { end.result, { end } };
     if (end.result != db::PostingResult::Committed) {
+        const int drawn = number_;
         restore();
+        // Told as not kept, it may be kept all the same: its own rows tell,
+        // before this desk posts again.
+        if (end.outcomeUnknown && drawn != 0)
+            notKnownKept() = NotKnownKept { drawn, g.NUMERO_PDR, today_, r_.MATRICULA_ATUAL };
         return posted;
     }
     afterRecurringBill(posted.told);
     return posted;
+}
+
+std::optional<db::Posted> ReceiptPosting::settleEarlier()
+{
+    const NotKnownKept earlier = *notKnownKept();
+    const auto stop = [](db::PostingResult result, const QString& table) {
+        return db::Posted { result, { { result, false, true, MENSAGENS(65), table, true } } };
+    };
+    bool kept = false;
+    try {
+        db::settleGivenUp(desk_.db());
+        kept = desk_.db()
+                   .scalar(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE MATRICULA = :M AND DATA_PAGTO = :D "
+                                          "AND PDR = :P AND NumeroSequencial = :N"),
+                       { { QStringLiteral(":M"), earlier.matricula }, { QStringLiteral(":D"), earlier.day },
+                           { QStringLiteral(":P"), earlier.pdr }, { QStringLiteral(":N"), earlier.number } })
+                   .toInt()
+            > 0;
+    } catch (const db::LockWaitCancelled& e) {
+        return stop(db::PostingResult::Refused, e.table());
+    } catch (const db::LockWaitLimit& e) {
+        return stop(db::PostingResult::Failed, e.table());
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        return stop(db::PostingResult::Failed, QStringLiteral("Formarecebe"));
+    }
+    notKnownKept().reset();
+    if (!kept)
+        return std::nullopt;
+    keptEarlier_ = earlier.matricula == r_.MATRICULA_ATUAL;
+    return db::Posted { db::PostingResult::Refused,
+        { db::notice(MENSAGENS(38), QStringLiteral("Recibo ") + cashregister::formatReceiptNumber(earlier.number)) } };
 }
 
 bool ReceiptPosting::posting(db::Posting& p)

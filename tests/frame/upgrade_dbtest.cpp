@@ -305,6 +305,8 @@ TEST_F(Upgrade, ADatabaseWithTheFirstTwentyStepsRunsTheRest)
         expected << 45;
     // The kept balances', kept processes' and card records' tables are not there yet.
     expected << 47 << 48 << 49;
+    // Nor the card row of each take-back call in the journal.
+    expected << 51;
     EXPECT_EQ(r.ran, expected);
     EXPECT_EQ(text("SELECT ENDERECO_LPT FROM Sacvar2"), "0999");
     EXPECT_EQ(text("SELECT TELEFONE FROM AlunosAtivos"), "0212122223333");

@@ -8,6 +8,7 @@
 
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QSqlDriver>
 #include <QThread>
@@ -16,7 +17,6 @@
 #include <libpq-fe.h>
 #include <mutex>
 #include <sqlite3.h>
-#include <sys/socket.h>
 #include <thread>
 #include <utility>
 
@@ -400,6 +400,8 @@ void Connection::refuseWritesWhenDamaged()
 
 bool Connection::reconnect(QString* error)
 {
+    const QScopedValueRollback making(reopening_, true);
+    ++sessionSerial_;
     columns_.clear();
     // What is held belongs to the old session's transaction: sent on the new
     // one it would be kept on its own.
@@ -416,6 +418,9 @@ bool Connection::reconnect(QString* error)
         // Setting the new session up is no statement of the old transactions.
         setLostTransaction(*this, false);
         configure();
+        for (const auto& [id, makeAgain] : std::vector(kept_))
+            makeAgain(*this);
+        endLeftBackend();
     } catch (const DbError& e) {
         if (error)
             *error = e.message();
@@ -444,31 +449,6 @@ std::future<void> cancelAtServer(std::shared_ptr<pg_cancel> cancel)
         taken.set_value();
     }).detach();
     return asked;
-}
-
-void giveUpSession(Connection& c, bool ended)
-{
-    const int socket = withSession(c, [](Session& s) {
-        s.givenUp = true;
-        s.cancel.reset();
-        return std::exchange(s.socket, -1);
-    });
-    if (socket >= 0)
-        ::shutdown(socket, SHUT_RDWR);
-    if (!ended && c.transactionDepth() > 0)
-        setLostTransaction(c, true);
-}
-
-bool freshSessionIfGivenUp(Connection& c)
-{
-    if (c.transactionDepth() > 0 || !withSession(c, [](Session& s) { return std::exchange(s.givenUp, false); }))
-        return false;
-    QString why;
-    if (!c.reconnect(&why)) {
-        withSession(c, [](Session& s) { s.givenUp = true; });
-        throw DbError(QStringLiteral("não foi possível reconectar ") + c.dataLink().describe() + QStringLiteral(": ") + why);
-    }
-    return true;
 }
 
 void Connection::cancelStatement() const

@@ -149,7 +149,7 @@ PostingEnd runPosting(Connection& c, const std::function<bool(Posting&)>& body, 
         // money he may have taken already.
         QString text = MENSAGENS(65), detail = e.table();
         p.undo(text, detail);
-        return { PostingResult::Refused, false, true, text, detail, true };
+        return { PostingResult::Refused, false, true, text, detail, true, e.outcomeUnknown() };
     } catch (const progress::Cancelled&) {
         // The run the posting belongs to was stopped: its owner unwinds it.
         QString text, detail;

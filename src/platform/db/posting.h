@@ -36,6 +36,10 @@ struct PostingEnd {
     // Ended by "Cancela" in the box of a wait for another desk: nothing was
     // kept, and what was typed stays for Confirma.
     bool waitGivenUp = false;
+    // Ended so with its session given up while its COMMIT was on its way:
+    // told as not kept, it may be kept all the same. Its own rows tell,
+    // read once settleGivenUp() has returned, before it is posted again.
+    bool outcomeUnknown = false;
 };
 // Runs the body as post() does and tells nothing: for a caller that tells
 // the end itself, with tell().
