@@ -111,7 +111,8 @@ TEST_F(ExceptionLog, ALineIsAppendedOnlyToALogOfItsOwn)
         EXPECT_EQ(b.snapshot(), theirs);
         if (embedded) {
             EXPECT_EQ(bytesOf(own()), ours);
-            EXPECT_EQ(test::locksHeldOn(own("-shm"), ::getpid(), test::kShmHeldByte), locks) << "a lock of the desk given up";
+            // Another connection of the desk may take the byte meanwhile: what counts is that none was given up.
+            EXPECT_GE(test::locksHeldOn(own("-shm"), ::getpid(), test::kShmHeldByte), locks) << "a lock of the desk given up";
         }
         if (c.made == Made::Bytes) {
             EXPECT_EQ(bytesOf(log()), c.bytes);

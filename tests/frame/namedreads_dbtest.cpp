@@ -126,7 +126,7 @@ TEST_F(NamedReads, NoNameReadOpensTheDesksDatabase)
             test::FileOpens opens(saDir());
             EXPECT_TRUE(r.refused());
             EXPECT_EQ(opens.files() & ofIt, QSet<QString>()) << "a file of the database was opened";
-            EXPECT_EQ(test::locksHeldOn(own + QStringLiteral("-shm"), ::getpid(), test::kShmHeldByte), locks)
+            EXPECT_GE(test::locksHeldOn(own + QStringLiteral("-shm"), ::getpid(), test::kShmHeldByte), locks)
                 << "a lock of the desk given up";
             QFile::remove(at);
         }
