@@ -174,7 +174,34 @@ writes "a PDF writer handed a path" src/platform/report/render.cpp 'void f() { Q
 writes "an image writer handed a path" src/platform/media/camera.cpp 'void f() { QImageWriter w(QStringLiteral("x.jpg")); }'
 writes "an image saved by its path" src/members/photocapture.cpp 'void f(const QImage& i) { i.save(QStringLiteral("x.jpg")); }'
 writes "settings written to a file" src/settings/printersetup.cpp 'void f() { QSettings s(QStringLiteral("x.ini"), QSettings::IniFormat); }'
-writes "a second write in a file with an exception" src/core/exceptionlog.cpp 'void f(QFile& o) { o.open(QIODevice::Truncate); }'
+writes "a second write in a file with an exception" src/members/cardsbarcode.cpp 'void f(QFile& o) { o.open(QIODevice::Truncate); }'
+writes "a QFile copied by a member" src/shell/mailing.cpp 'void f(QFile& a) { a.copy(QStringLiteral("b")); }'
+writes "creat" src/shell/mailing.cpp 'int f() { return ::creat("email.doc", 0644); }'
+writes "an image saved through a pointer" src/members/photocapture.cpp 'void f(const QImage* i) { i->save(QStringLiteral("x.jpg")); }'
+writes "a mode made of a number" src/finance/rps.cpp 'void f(QFile& o) { o.open(QIODevice::OpenMode(2)); }'
+writes "a mode cast from a number" src/finance/rps.cpp 'void f(QFile& o) { o.open(static_cast<QIODevice::OpenModeFlag>(2)); }'
+writes "open flags given as a number" src/platform/printer/printfast.cpp 'int f(const char* p) { return ::open(p, 1); }'
+writes "openat flags given as a number" src/platform/printer/printfast.cpp 'int f(int d) { return ::openat(d, "x", 0101, 0644); }'
+writes "a mode on the next line" src/finance/rps.cpp $'void f(QFile& o)\n{\n    o.open(QIODevice::\n        WriteOnly);\n}'
+writes "a rename broken across lines" src/platform/report/render.cpp $'void f() {\n    std::\n        rename("a", "b"); }'
+writes "another program's output to a file by its name" src/shell/mailing.cpp \
+  'void f(QProcess& p) { p.setStandardOutputFile(QStringLiteral("saida.txt")); }'
+# SQL that has SQLite write a file by its name, outside the database library and the door.
+sql() { # WHAT FILE TEXT
+  fresh
+  printf '%s\n' "$3" >>"$tmp/tree/$2"
+  refused check-file-writes.sh "$1" "$2:" "has SQLite open or write a file by its name"
+}
+sql "a VACUUM INTO" src/settings/backuppurge.cpp 'void f(db::Connection& c) { c.exec(QStringLiteral("VACUUM INTO '\''/tmp/copia.db'\''")); }'
+sql "an ATTACH of a new file" src/reports/dynamicreport.cpp 'const char* q = "attach database '\''novo.db'\'' as b";'
+sql "a VACUUM INTO over two lines" src/settings/backuppurge.cpp $'void f(db::Connection& c) {\n    c.exec(QStringLiteral("VACUUM ")\n        + QStringLiteral("INTO :F"));\n}'
+sql "SQLite opened by a name" src/members/photostore.cpp 'void f(sqlite3** h) { sqlite3_open("x.db", h); }'
+fresh
+printf '%s\n' 'const char* q = "ATTACH DATABASE :F AS lado";' >>"$tmp/tree/src/platform/db/sidedatabase.cpp"
+printf '%s\n' '// VACUUM INTO a comment' 'const char* w = "o VACUUMIZADOR";' 'void g(QProcess& p) { p.setStandardOutputFile(QProcess::nullDevice()); }' \
+  >>"$tmp/tree/src/settings/backuppurge.cpp"
+"$tmp/tree/tools/check-file-writes.sh" "$tmp/tree"
+echo "ok: check-file-writes.sh takes SQL naming a file in the database library, one named in a comment, and output sent nowhere"
 writes "a second line of an excused line's text" src/platform/media/camera.cpp $'void f(QBuffer& buffer) {\n    buffer.open(QIODevice::WriteOnly);\n}'
 writes "a line that holds an excused line's text and more" src/platform/media/camera.cpp \
   'void f(QBuffer& buffer, QFile& o) { buffer.open(QIODevice::WriteOnly); o.open(QIODevice::WriteOnly); }'
