@@ -57,6 +57,8 @@ if [ "$what" = test ]; then
   tools/check-posts-and-dialogs.sh
   # Every file written goes through the file door.
   tools/check-file-writes.sh
+  # The pages keep their form: a title, headings, whole tables, paired fences.
+  tools/check-design-pages.sh
   # The tests' build is CI's: a compiler warning fails it.
   cmake "$build" -DQV_WERROR=ON >/dev/null
 fi

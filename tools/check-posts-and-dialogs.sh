@@ -53,11 +53,12 @@ mapfile -t files < <(find src -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 rc=0
 
 # Each line of code that posts or connects across threads, comments and
-# strings left out: "kind<TAB>file<TAB>line<TAB>text" (kind: post, thread, emit, dialog).
+# strings left out (tools/codetext.awk): "kind<TAB>file<TAB>line<TAB>text"
+# (kind: post, thread, emit, dialog).
 # What a std::thread or std::async is given to run is followed by its
 # brackets across lines: an emit in it is a signal emitted on that thread,
 # unless it sits in a call handed to progress::later there.
-breaches=$(awk -v posts_home="$posts_home" -v dialogs_home="$dialogs_home" '
+program='
   function scan(code,    i, ch, rest, m, emits) {
     emits = 0
     for (i = 1; i <= length(code); i++) {
@@ -90,24 +91,10 @@ breaches=$(awk -v posts_home="$posts_home" -v dialogs_home="$dialogs_home" '
     return emits
   }
   FNR == 1 {
-    posts = index(FILENAME, posts_home) != 1; dialogs = index(FILENAME, dialogs_home) != 1; block = 0
+    posts = index(FILENAME, posts_home) != 1; dialogs = index(FILENAME, dialogs_home) != 1
     depth = 0; threads = 0; laters = 0; opening = ""
   }
   {
-    rest = $0; code = ""
-    gsub(/"([^"\\]|\\.)*"/, "\"\"", rest)
-    gsub(/'\''([^'\''\\]|\\.)*'\''/, "0", rest)
-    while (rest != "") {
-      if (block) {
-        e = index(rest, "*/")
-        if (e == 0) { rest = ""; break }
-        rest = substr(rest, e + 2); block = 0; continue
-      }
-      b = index(rest, "/*"); c = index(rest, "//")
-      if (c > 0 && (b == 0 || c < b)) { code = code substr(rest, 1, c - 1); break }
-      if (b > 0) { code = code substr(rest, 1, b - 1) " "; rest = substr(rest, b + 2); block = 1; continue }
-      code = code rest; rest = ""
-    }
     text = $0; sub(/^[[:space:]]+/, "", text); sub(/[[:space:]]*\/\/.*$/, "", text); sub(/[[:space:]]+$/, "", text)
     emitted = posts && scan(code)
     if (posts && code ~ /(^|[^A-Za-z0-9_])(singleShot|invokeMethod|postEvent|ConnectionType)([^A-Za-z0-9_]|$)|QueuedConnection|(\.|->)[[:space:]]*(invoke|invokeOnGadget|then|onFailed|onCanceled)[[:space:]]*(\(|$)/)
@@ -118,7 +105,9 @@ breaches=$(awk -v posts_home="$posts_home" -v dialogs_home="$dialogs_home" '
       print "thread\t" FILENAME "\t" FNR "\t" text
     if (dialogs && code ~ /QFileDialog[[:space:]]*::[[:space:]]*get|new[[:space:]]+QFileDialog|QFileDialog[[:space:]]+[A-Za-z_][A-Za-z0-9_]*[[:space:]]*[({]|QPrintDialog|QPrintPreviewDialog|QPageSetupDialog/)
       print "dialog\t" FILENAME "\t" FNR "\t" text
-  }' "${files[@]}")
+  }'
+breaches=$(awk -v posts_home="$posts_home" -v dialogs_home="$dialogs_home" -f "$tools/codetext.awk" -f <(printf '%s\n' "$program") \
+  "${files[@]}")
 
 declare -A used
 excused() { # KIND FILE TEXT: whether an exception keeps it, noting its use

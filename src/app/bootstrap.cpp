@@ -30,6 +30,7 @@
 #include "members/membersschema.h"
 #include "members/memberwindow.h"
 #include "memberstatus/statuswindow.h"
+#include "platform/db/posting.h"
 #include "platform/net/paymentjournal.h"
 #include "platform/ui/functionwindows.h"
 #include "receipts/pendingwindow.h"
@@ -111,6 +112,7 @@ void registerAllSchemas(db::SchemaRegistry& registry)
     reversals::registerSchema(registry);
     gateway::registerSchema(registry);
     net::galaxpay::registerSchema(registry);
+    db::registerSchema(registry);
     classes::registerSchema(registry);
     staff::registerSchema(registry);
     finance::registerSchema(registry);

@@ -93,6 +93,7 @@ int main(int argc, char** argv)
         qv::frame::runStartupLogin(*frame);
         if (portToFile && !qv::shell::programEnding())
             MENSAGEM(qv::kInfo, *portToFile);
+        frame->takeKeyboard();
         code = qv::shell::runMessageLoop();
         frame.reset();
     }

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 #include <utility>
@@ -19,6 +18,11 @@ std::function<void(const QString&)>& observer()
 {
     static std::function<void(const QString&)> o;
     return o;
+}
+Writer& writer()
+{
+    static Writer w;
+    return w;
 }
 } // namespace
 
@@ -35,19 +39,26 @@ void append(const QString& message)
         QString text = message;
         text.replace(QStringLiteral("\r\n"), QStringLiteral(" | ")).replace(u'\n', QStringLiteral(" | ")).replace(u'\r', u' ');
         const QString line = formatDateTime(Clock::now()) + u':' + text;
-        QFile f(path());
-        QDir().mkpath(QFileInfo(f).absolutePath()); // an error before the first start wrote the SA folder
-        const QByteArray bytes = (line + QStringLiteral("\r\n")).toLocal8Bit();
-        if (f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(bytes) == bytes.size() && f.flush())
-            return;
-        // A folder that cannot be written (read-only, full) must not swallow the cause.
+        const QString file = path();
+        QString why = QStringLiteral("sem gravador do log");
+        if (const Writer& w = writer()) {
+            QDir().mkpath(QFileInfo(file).absolutePath()); // an error before the first start wrote the SA folder
+            why = w(file, (line + QStringLiteral("\r\n")).toLocal8Bit());
+            if (why.isEmpty())
+                return;
+        }
+        // A line not written safely is not written elsewhere; its cause is not swallowed.
         const QByteArray err
-            = (line + QStringLiteral(" [") + f.fileName() + QStringLiteral(": ") + f.errorString() + QStringLiteral("]\n"))
-                  .toLocal8Bit();
+            = (line + QStringLiteral(" [") + file + QStringLiteral(": ") + why + QStringLiteral("]\n")).toLocal8Bit();
         fwrite(err.constData(), 1, size_t(err.size()), stderr);
         fflush(stderr);
     } catch (...) {
     }
+}
+
+void setWriter(Writer w)
+{
+    writer() = std::move(w);
 }
 
 std::function<void(const QString&)> setObserver(std::function<void(const QString&)> o)

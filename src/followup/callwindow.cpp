@@ -438,6 +438,7 @@ bool CallWindow::ABRE_TABELAS()
 
 bool CallWindow::readList(const Candidates& c)
 {
+    keptList_ = c.kept;
     grid_->list().setCondition(c.condition, c.params);
     search_->setCondition(c.condition, c.params);
     listed();

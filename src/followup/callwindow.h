@@ -153,6 +153,8 @@ protected:
     bool closing_ = false;
     // Cancela puts the list back on its first row (else it keeps its place).
     bool cancelToFirstRow_ = false;
+    // The list kept in the session, made again on a fresh one while it is shown.
+    std::shared_ptr<db::KeptInSession> keptList_;
 };
 
 } // namespace qv::followup

@@ -56,12 +56,15 @@ QString lineOf(const QStringList& lines, int index)
 
 // ---------------------------------------------------------------- the academy label
 
-std::optional<QStringList> readAcademyLabel()
+std::optional<QStringList> readAcademyLabel(files::Written* refused)
 {
-    QFile f(saPath(kFile));
-    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+    const files::ReadFile read = files::readFile(saPath(kFile), files::kTextBytes);
+    if (!read) {
+        if (refused && !read.missing())
+            *refused = read;
         return std::nullopt;
-    QString text = decode1252(f.readAll());
+    }
+    QString text = decode1252(read.bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
@@ -302,13 +305,16 @@ void TFRMALUNOETIQUETAS::BBNEMAILClick()
     generate_->hide();
     panel_->show();
     printerShown_->setText(setting(QStringLiteral("IMPRESSORA_ETIQ")));
-    if (const std::optional<QStringList> lines = readAcademyLabel()) {
+    files::Written refused;
+    if (const std::optional<QStringList> lines = readAcademyLabel(&refused)) {
         memo_->setPlainText(lines->join(u'\n'));
         complement1_->setText(lineOf(*lines, 2));
         complement2_->setText(lineOf(*lines, 3));
     } else {
         memo_->setPlainText(
             QStringList { setting(QStringLiteral("ACADEMIA")), setting(QStringLiteral("ENDERACADEMIA")) }.join(u'\n'));
+        // Something at its name that is no text of its own: told, and left as it is.
+        files::tellRefusal(refused, MENSAGENS(12));
     }
     quantity_->setFocus();
 }
@@ -318,10 +324,7 @@ void TFRMALUNOETIQUETAS::BBNGRAVARClick()
     const QStringList lines = academyLabelLines(setting(QStringLiteral("ACADEMIA")), setting(QStringLiteral("ENDERACADEMIA")),
         complement1_->text(), complement2_->text());
     if (const files::Written written = writeAcademyLabel(lines); !written) {
-        if (written.refusal == files::Refusal::Database)
-            files::tellRefusal(written);
-        else
-            MENSAGEM(kInfo, MENSAGENS(0), kFile);
+        files::tellRefusal(written, MENSAGENS(12), MENSAGENS(65));
         return;
     }
     memo_->setPlainText(readAcademyLabel().value_or(lines).join(u'\n'));

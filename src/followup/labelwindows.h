@@ -15,8 +15,9 @@ namespace qv::followup {
 // ---------------------------------------------------------------- the academy label
 
 // The academy's own label kept between runs in Etiquetas.txt of the SA
-// folder: Windows-1252, CR LF, written whole. None when there is no file.
-std::optional<QStringList> readAcademyLabel();
+// folder: Windows-1252, CR LF, written whole. None when there is no file, or
+// what is at its name is refused (refused says why).
+std::optional<QStringList> readAcademyLabel(files::Written* refused = nullptr);
 // False when the file cannot be written (the old one is kept).
 files::Written writeAcademyLabel(const QStringList& lines);
 // Name and address, then the complements that are not empty.

@@ -1,6 +1,8 @@
 #include "followup/memberlabels.h"
 
 #include "core/exceptionlog.h"
+#include "platform/db/connection.h"
+#include "platform/db/rows.h"
 #include "platform/db/schema.h"
 #include "platform/db/transaction.h"
 #include "platform/report/labels.h"
@@ -244,17 +246,31 @@ PostalCodePicks::PostalCodePicks(db::Connection& c)
     static int made = 0;
     table_ = QStringLiteral("TEMPCEP_%1").arg(++made);
     try {
-        db::createScratchTable(c_, table_,
-            QStringLiteral("(ID %1, NOME_LOG varchar(255), BAIRRO_1 varchar(255), TIPO_LOG varchar(255), CEP_LOG varchar(255))")
-                .arg(c_.dialect().identityColumn()));
+        make(c_);
+        kept_ = std::make_unique<db::KeptInSession>(c_, [this](db::Connection& again) { make(again); });
         ready_ = true;
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
     }
 }
 
+void PostalCodePicks::make(db::Connection& c) const
+{
+    // The picks are numbered here, so that a table made again numbers them as before.
+    db::createScratchTable(c, table_,
+        QStringLiteral("(ID INTEGER PRIMARY KEY, NOME_LOG varchar(255), BAIRRO_1 varchar(255), TIPO_LOG varchar(255), "
+                       "CEP_LOG varchar(255))"));
+    QList<db::Values> rows;
+    for (const QList<QVariant>& r : picked_)
+        rows << db::Values { { QStringLiteral("ID"), r.at(0) }, { QStringLiteral("TIPO_LOG"), r.at(1) },
+            { QStringLiteral("NOME_LOG"), r.at(2) }, { QStringLiteral("CEP_LOG"), r.at(3) },
+            { QStringLiteral("BAIRRO_1"), r.at(4) } };
+    db::insertRows(c, table_, rows);
+}
+
 PostalCodePicks::~PostalCodePicks()
 {
+    kept_.reset();
     if (!ready_)
         return;
     try {
@@ -266,14 +282,19 @@ PostalCodePicks::~PostalCodePicks()
 
 void PostalCodePicks::add(const Street& street)
 {
+    const qlonglong id = lastId_ + 1;
+    const QList<QVariant> row { id, street.tipo, street.nome, memberPostalCode(street.cep), street.bairro };
     db::Transaction t(c_);
     const int n = c_.exec(
-        QStringLiteral("INSERT INTO %1 (CEP_LOG, NOME_LOG, TIPO_LOG, BAIRRO_1) VALUES (:CEP, :NOME, :TIPO, :BAIRRO)").arg(table_),
-        { { QStringLiteral(":CEP"), memberPostalCode(street.cep) }, { QStringLiteral(":NOME"), street.nome },
-            { QStringLiteral(":TIPO"), street.tipo }, { QStringLiteral(":BAIRRO"), street.bairro } });
+        QStringLiteral("INSERT INTO %1 (ID, CEP_LOG, NOME_LOG, TIPO_LOG, BAIRRO_1) VALUES (:ID, :CEP, :NOME, :TIPO, :BAIRRO)")
+            .arg(table_),
+        { { QStringLiteral(":ID"), id }, { QStringLiteral(":CEP"), row.at(3) }, { QStringLiteral(":NOME"), row.at(2) },
+            { QStringLiteral(":TIPO"), row.at(1) }, { QStringLiteral(":BAIRRO"), row.at(4) } });
     if (n != 1)
         throw db::DbError(QStringLiteral("TempCEP: no row written"));
     t.commit();
+    lastId_ = id;
+    picked_ << row;
 }
 
 QList<QList<QVariant>> PostalCodePicks::rows()
@@ -289,11 +310,13 @@ QList<QList<QVariant>> PostalCodePicks::rows()
 void PostalCodePicks::remove(qlonglong id)
 {
     c_.exec(QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(table_), { { QStringLiteral(":ID"), id } });
+    picked_.removeIf([id](const QList<QVariant>& r) { return r.at(0).toLongLong() == id; });
 }
 
 void PostalCodePicks::clear()
 {
     c_.exec(QStringLiteral("DELETE FROM ") + table_);
+    picked_.clear();
 }
 
 } // namespace qv::followup

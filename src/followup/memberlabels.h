@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/db/builtquery.h"
 #include "platform/db/dialect.h"
+#include "platform/db/forward.h"
 #include "platform/report/report.h"
 
 #include <QDate>
@@ -77,7 +78,8 @@ struct Street {
 QString memberPostalCode(const QString& cepLog);
 
 // The postal codes picked for one label window, in a table of its
-// connection's own: another desk's window never sees or drops it.
+// connection's own: another desk's window never sees or drops it. A fresh
+// session of the connection gets the table again with the picks made.
 class PostalCodePicks {
 public:
     explicit PostalCodePicks(db::Connection& c);
@@ -96,9 +98,15 @@ public:
     void clear();
 
 private:
+    // The table made with the picks made so far.
+    void make(db::Connection& c) const;
+
     db::Connection& c_;
     QString table_;
     bool ready_ = false;
+    QList<QList<QVariant>> picked_; // as rows() gives them
+    qlonglong lastId_ = 0;
+    std::unique_ptr<db::KeptInSession> kept_;
 };
 
 } // namespace qv::followup

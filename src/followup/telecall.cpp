@@ -295,21 +295,28 @@ Candidates defaulterCandidates(
     // The rule is run once: the list is read back from what it kept, a page
     // at a time, ORDEM numbering its rows in the order the rule gave them.
     const QString scratch = QStringLiteral("qv_tele_inadimplentes");
+    const QString columns
+        = QStringLiteral("(ORDEM %1, MATRICULA varchar(10), NOME varchar(35), CODIGO varchar(13))")
+              .arg(d.engine() == db::Engine::SQLite ? QStringLiteral("INTEGER PRIMARY KEY") : QStringLiteral("serial"));
     // Made once per connection; on PostgreSQL its making commits without
     // waiting for the server's disk, which a first opening waited for.
     if (!d.scratchTableExists(c, scratch))
-        db::createScratchTable(c, scratch,
-            QStringLiteral("(ORDEM %1, MATRICULA varchar(10), NOME varchar(35), CODIGO varchar(13))")
-                .arg(d.engine() == db::Engine::SQLite ? QStringLiteral("INTEGER PRIMARY KEY") : QStringLiteral("serial")));
+        db::createScratchTable(c, scratch, columns);
     // Its own table only: no transaction, which on SQLite would take the
     // database's write lock and wait on another desk's posting.
     const db::BuiltQuery rule = memberstatus::defaulterQuery(c, choice);
     const QString listed
         = QStringLiteral("FROM (%1) L WHERE %2").arg(rule.sql, notContacted(defaulterLog().table, QStringLiteral("L.MATRICULA")));
+    const QString fill
+        = QStringLiteral("INSERT INTO %1 (MATRICULA, NOME, CODIGO) SELECT L.MATRICULA, L.NOME, L.CODIGO ").arg(scratch) + listed;
     c.exec(QStringLiteral("DELETE FROM ") + scratch);
-    c.exec(QStringLiteral("INSERT INTO %1 (MATRICULA, NOME, CODIGO) SELECT L.MATRICULA, L.NOME, L.CODIGO ").arg(scratch) + listed,
-        rule.params);
+    c.exec(fill, rule.params);
     out.keptIn = scratch;
+    // A fresh session lists them again as the rule finds them then.
+    out.kept = std::make_shared<db::KeptInSession>(c, [scratch, columns, fill, params = rule.params](db::Connection& again) {
+        db::createScratchTable(again, scratch, columns);
+        again.exec(fill, params);
+    });
     out.condition = QStringLiteral("EXISTS (SELECT 1 FROM %1 T WHERE T.MATRICULA = a.MATRICULA)").arg(scratch);
     return out;
 }

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QStringList>
 #include <QVariantHash>
+#include <memory>
 #include <optional>
 
 namespace qv::followup {
@@ -99,8 +100,11 @@ struct Candidates {
     // A list read beforehand, a person standing in it once per row.
     std::optional<QList<members::MemberRow>> rows;
     // Or such a list kept in this table of the connection (MATRICULA, NOME,
-    // CODIGO, ORDEM in the order the rule gave), read a page at a time.
+    // CODIGO, ORDEM in the order the rule gave), read a page at a time; made
+    // again, by the rule, on a fresh session of the connection while its
+    // reader holds kept.
     QString keptIn;
+    std::shared_ptr<db::KeptInSession> kept;
 };
 Candidates absentCandidates(const QDate& today, int days, bool payersOnly, const FeeFilter& fee);
 // New members (enrolled and registered the same day) or returning ones

@@ -668,9 +668,12 @@ void TFRMALUNOSVIS::BBNFOTOClick()
     const QString path = fileChooser()(this);
     if (path.isEmpty())
         return;
-    const std::optional<QByteArray> jpeg = members::photoFromFile(path);
-    if (!jpeg)
+    files::Written refused;
+    const std::optional<QByteArray> jpeg = members::photoFromFile(path, &refused);
+    if (!jpeg) {
+        files::tellRefusal(refused, MENSAGENS(12));
         return;
+    }
     photo_ = *jpeg;
     picture_->setVisible(members::LoadJpgFromTable(picture_, *jpeg));
 }

@@ -23,6 +23,9 @@
 namespace qv::frame {
 namespace {
 
+// The clean-end note holds a few numbers.
+constexpr qint64 kCleanEndNoteBytes = 4096;
+
 // The embedded file this run opened and found sound; empty otherwise.
 QString g_checkedFile;
 
@@ -147,12 +150,17 @@ QByteArray fileState(const QString& file)
 // The note goes either way, so that a run that does not end in order leaves none.
 bool takeCleanEnd(const QString& file)
 {
-    QFile note(cleanEndNote(file));
-    if (!note.open(QIODevice::ReadOnly))
+    const QString note = cleanEndNote(file);
+    const files::ReadFile noted = files::readFile(note, kCleanEndNoteBytes);
+    if (!noted) {
+        // Anything but the note of its own at its name (a pipe, a link) is
+        // told and left: the start checks the whole file.
+        if (!noted.missing())
+            exceptionlog::append(
+                noted.file + QStringLiteral(": ") + files::refusalWords(noted, QStringLiteral("não é a nota do fim")));
         return false;
-    const QByteArray noted = note.readAll();
-    note.close();
-    return note.remove() && noted == fileState(file);
+    }
+    return QFile::remove(note) && noted.bytes == fileState(file);
 }
 
 } // namespace
@@ -396,7 +404,9 @@ void markCleanEnd()
     }
     if (g_checkedFile.isEmpty())
         return;
-    files::writeFile(cleanEndNote(g_checkedFile), fileState(g_checkedFile));
+    // A note not written costs the next start its whole check, nothing more.
+    if (const files::Written w = files::writeFile(cleanEndNote(g_checkedFile), fileState(g_checkedFile)); !w)
+        exceptionlog::append(w.file + QStringLiteral(": ") + files::refusalWords(w));
     g_checkedFile.clear();
 }
 

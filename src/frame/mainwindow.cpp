@@ -917,6 +917,16 @@ void TFRMSAPRINCIPAL::SBMUDAUSUARIOClick()
     setItemEnabled(QStringLiteral("SBMUDAUSUARIO"), false);
     globals().TROCA_USUARIO = true;
     loginRunner()(*this);
+    takeKeyboard();
+}
+
+void TFRMSAPRINCIPAL::takeKeyboard()
+{
+    if (shell::programEnding() || !isVisible() || QApplication::activeModalWidget())
+        return;
+    // The X focus went back to the screen's root with the box: asked for
+    // again, as a window manager would give it.
+    activateWindow();
 }
 
 // ---------------------------------------------------------------- menus
@@ -1075,7 +1085,14 @@ void TFRMSAPRINCIPAL::ReSetBanco()
     // No way out but a connection that works: the desk cannot take money without it.
     for (;;) {
         QString why;
-        if (db_->reconnect(&why)) {
+        // A server or path that takes no connection would hold the desk for
+        // the opening's whole time-out: it is waited for in a box whose
+        // Cancela gives this try up.
+        bool taken = db_->engine() != db::Engine::PostgreSQL;
+        if (!taken)
+            progress::waitFor(QStringLiteral("Conectando ao banco de dados"), db::connectTimeoutMs(),
+                [&](const std::atomic<bool>& stop) { taken = db::serverTakesConnections(db_->dataLink(), stop, &why); });
+        if (taken && db_->reconnect(&why)) {
             timer_->start();
             return;
         }

@@ -111,6 +111,9 @@ public:
     static void setLoginRunner(std::function<void(TFRMSAPRINCIPAL&)> runner);
     // Shows the login dialog (the start-up login); nothing until the login is built.
     void runLogin();
+    // Takes the keyboard once the login's last box has gone, as each box
+    // takes it as it comes: with no window manager nobody gives it back.
+    void takeKeyboard();
 
     static QString databaseHint();
     // How long the heartbeat waits for the database to answer.

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QSet>
 #include <QThread>
@@ -262,6 +263,9 @@ void run(TFRMSAPRINCIPAL* main, const QString& line)
     } else if (command == QLatin1String("front")) {
         say(QStringLiteral("front: ")
             + (window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className()) : window->objectName()));
+    } else if (command == QLatin1String("popup")) {
+        const auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        say(QStringLiteral("popup: ") + (menu ? menu->title().remove(u'&') : QStringLiteral("none")));
     }
 }
 

@@ -31,6 +31,7 @@ class TFRMSAPRINCIPAL;
 //                hidden, disabled or missing)
 //   windows      writes "windows: " and the open function windows' names
 //   front        writes "front: " and the name of the window in front
+//   popup        writes "popup: " and the title of the menu open, or "none"
 //   text NAME    writes "text: " and the text of the label or line edit
 //                NAME of the window in front (empty when it is hidden or
 //                missing)

@@ -292,9 +292,10 @@ void gympassAndGatewaySteps(Builder& b)
         .addFilled("Formarecebe", "TransacaoGalax", "varchar(13)", "'Parcelada'", "IdGalax IS NOT NULL");
 }
 
-// Steps 36 to 49: fingerprints, class bookings, the wider gateway ids, the
+// Steps 36 to 52: fingerprints, class bookings, the wider gateway ids, the
 // reader's settings made whole, one Gympass release a day, the kept figures,
-// the service's records of the recurring card rows.
+// the service's records of the recurring card rows, the card row of each
+// take-back's call, the postings' keys.
 void bookingAndKeptFigureSteps(Builder& b)
 {
     b.step(36, "Alunos", "Posicao_Dedo");
@@ -386,6 +387,16 @@ void bookingAndKeptFigureSteps(Builder& b)
         .sql("DELETE FROM CobrancaGalax WHERE EscolhidoPor IS NULL AND IdFormarecebe IN (" QV_REPEATED_ROWS ")")
         .sql("DELETE FROM CobrancaGalax WHERE IdFormarecebe IS NOT NULL AND ID NOT IN (SELECT MAX(ID) FROM "
              "CobrancaGalax WHERE IdFormarecebe IS NOT NULL GROUP BY IdFormarecebe)");
+    // Each call and pick of a take-back names the card row it is for, so
+    // that a reversal kept ties only its own; rows written before name none.
+    // The start-up creates the journal with the column where it lacks the
+    // table: the column proves nothing of the steps before it.
+    b.step(51, "GalaxPayDiario", "IdFormarecebe")
+        .pendingWhile("SELECT 1 FROM GalaxPayDiario WHERE 1 = 0")
+        .add("GalaxPayDiario", "IdFormarecebe", "int");
+    // The key each posting writes with its commit, so that one whose answer
+    // was lost is known kept or not before the desk posts again.
+    b.step(52, "ChavesPostagem", "").pendingWhile("SELECT 1 FROM ChavesPostagem WHERE 1 = 0").create("ChavesPostagem");
 }
 
 // The rights come from their declarations: each opens the changes of the

@@ -35,6 +35,12 @@ QString unknownChargesText(const QString& billId, const QStringList& candidates)
         .arg(billId.trimmed(), which);
 }
 
+QString heldText(const QString& billId, const gp::ClaimHolder& holder)
+{
+    return QStringLiteral("Fatura %1 em estorno na estação %2 desde %3.")
+        .arg(billId.trimmed(), QString::number(holder.workstation), holder.since.toString(QStringLiteral("dd/MM/yyyy hh:mm")));
+}
+
 QString unfitText(const QString& billId, const gp::Outcome::Unfit& unfit)
 {
     const QString bill = billId.trimmed();
@@ -171,19 +177,20 @@ TakeBack::EarlierTries TakeBack::earlierTries()
     EarlierTries out;
     gp::Journal journal(c_);
     // A transaction found given back is this posting's money back only when
-    // an earlier try of it asked for that: else it went back for another.
+    // an earlier try of it asked for that: else it went back for another,
+    // and a try for another receipt's rows, still open, is that one's.
     for (const gp::JournalEntry& e : journal.openOfMember(t.matricula))
         if (!e.claim && !e.cancelling && e.billId == bill && !e.transaction.isEmpty()
             && (e.operation == gp::Operation::chargeBackTransaction || e.operation == gp::Operation::cancelTransaction))
-            out.givenBack << e.transaction;
+            (e.row == 0 || t.kind != ChargeTakeBack::Kind::ReceiptRows || ownRow(e.row) ? out.givenBack : out.othersGivenBack)
+                << e.transaction;
     if (t.kind != ChargeTakeBack::Kind::ReceiptRows)
         return out;
     const QList<gp::JournalPick> picks = journal.picksOf(bill);
     for (const gp::JournalPick& pick : picks) {
         out.picks[pick.row] << pick;
         // Another row's money, asked back by its own take-back: none of this one's.
-        const bool ours = std::any_of(t.rows.cbegin(), t.rows.cend(), [&](const BillRow& r) { return r.id == pick.row; });
-        if (!ours && out.givenBack.removeAll(pick.transaction) > 0)
+        if (!ownRow(pick.row) && out.givenBack.removeAll(pick.transaction) > 0)
             out.othersGivenBack << pick.transaction;
     }
     if (!picks.isEmpty())
@@ -298,6 +305,7 @@ bool TakeBack::rowsScope(const gp::Answer& billInfo, const EarlierTries& earlier
             return false;
         }
     scope = gp::Scope::only(*paid.transactions);
+    rowOf_ = paid.rowOf;
     return true;
 }
 
@@ -307,6 +315,7 @@ bool TakeBack::chooseTransactions(const gp::Client& client, gp::Scope& scope)
     scope = gp::Scope::only({});
     picks_.clear();
     newPicks_.clear();
+    rowOf_.clear();
     if (t.kind == ChargeTakeBack::Kind::ReceiptRows && t.rows.isEmpty())
         return true;
     // A read: nothing is journalled, and its failure leaves nothing to settle.
@@ -377,7 +386,13 @@ bool TakeBack::atService()
     const ChargeTakeBack& t = *planned_;
     rows_.clear();
     gp::Journal journal(c_);
-    const gp::MoneyCall journalledCall = gp::journalled(journal, t.billId, t.matricula, t.value, rows_);
+    // Each call names the card row it is for: the one its transaction was
+    // chosen for, else (the bill's cancellation, a whole bill of this
+    // receipt) the take-back's first; none for a whole bill's.
+    const qint64 first = t.kind == ChargeTakeBack::Kind::ReceiptRows && !t.rows.isEmpty() ? t.rows.first().id : 0;
+    const gp::MoneyCall journalledCall = gp::journalled(
+        journal, t.billId, t.matricula, t.value, rows_,
+        [&](gp::Operation, const QString& transaction) { return rowOf_.value(transaction, first); }, claim_);
     // What the service answered, known even when the journal cannot be written after it.
     TakeBackDone answered;
     const gp::MoneyCall through = [&](gp::Operation op, const QString& transaction, const std::function<gp::Outcome()>& send) {
@@ -492,7 +507,7 @@ bool TakeBack::cancelledBefore()
         if (!e.claim && e.billId == t.billId.trimmed() && e.operation == gp::Operation::cancelPaymentBill
             && (e.state == gp::JournalState::Accepted || e.state == gp::JournalState::Unknown
                 || e.state == gp::JournalState::Sending)
-            && !rows_.contains(e.id))
+            && !rows_.contains(e.id) && (e.row == 0 || ownRow(e.row)))
             return true;
     return false;
 }
@@ -511,24 +526,62 @@ bool TakeBack::step(db::Posting& p, const ChargeTakeBack& t, int number)
             gp::writeChargeRecord(p, pick);
         }
     };
+    // The journal's rows this take-back wrote, on this try and the earlier
+    // ones, tied to the posting by their ids; rehearsed too, over those
+    // written before this try's calls.
+    const auto tie = [&] {
+        p.step(QStringLiteral("GalaxPayDiario"), [&] {
+            gp::Journal journal(p.db());
+            QList<qint64> ids;
+            for (const gp::JournalEntry& e : journal.openTakeBacksOf(t.billId))
+                if (rows_.contains(e.id) || wroteIt(e))
+                    ids << e.id;
+            journal.attachTakeBacks(ids, number);
+        });
+    };
     if (mode_ == Mode::Rehearsing) {
         planned_ = t;
+        tie();
         writePicks();
         return true;
     }
     // Another desk changed the receipt between the rehearsal and now.
     if (!planned_ || !planned_->sameCalls(t))
         return p.refuse(MENSAGENS(32));
-    p.step(QStringLiteral("GalaxPayDiario"), [&] { gp::Journal(p.db()).attachTakeBacks(t.billId, number); });
+    tie();
     writePicks();
     return true;
+}
+
+bool TakeBack::ownRow(qint64 row) const
+{
+    const ChargeTakeBack& t = *planned_;
+    return row != 0 && std::any_of(t.rows.cbegin(), t.rows.cend(), [&](const BillRow& r) { return r.id == row; });
+}
+
+bool TakeBack::wroteIt(const gp::JournalEntry& e) const
+{
+    const ChargeTakeBack& t = *planned_;
+    if (t.kind == ChargeTakeBack::Kind::WholeBill)
+        return e.row == 0;
+    if (e.row != 0)
+        return ownRow(e.row);
+    // Written before calls named their rows: this one's when it asked for
+    // what this take-back gives back.
+    if (e.pick || e.cancelling)
+        return false;
+    if (e.operation == gp::Operation::cancelPaymentBill)
+        return t.cancelBill;
+    return scope_.kind == gp::Scope::Kind::WholeBill || scope_.transactions.contains(e.transaction);
 }
 
 namespace {
 
 // Another desk is taking the same charge back: it is waited for as a lock
-// is, and then the posting is tried again, which finds what it left.
-std::optional<qint64> claimOrWait(db::Connection& c, const ChargeTakeBack& t)
+// is, and then the posting is tried again, which finds what it left. A
+// claim whose holder is gone is taken over at once; none past the wait,
+// `holder` naming who still holds it.
+std::optional<qint64> claimOrWait(db::Connection& c, const ChargeTakeBack& t, gp::ClaimHolder& holder)
 {
     gp::Journal journal(c);
     const int limitMs = qMax(db::timeLimits(c).lockMs, 1000);
@@ -536,10 +589,10 @@ std::optional<qint64> claimOrWait(db::Connection& c, const ChargeTakeBack& t)
     waited.start();
     std::optional<progress::Run> run;
     for (;;) {
-        if (const std::optional<qint64> claim = journal.claim(t.billId, t.matricula))
+        if (const std::optional<qint64> claim = journal.claim(t.billId, t.matricula, &holder))
             return claim;
         if (waited.elapsed() > limitMs)
-            throw db::DbError(QStringLiteral("GalaxPayDiario: a fatura %1 está sendo estornada em outra estação").arg(t.billId));
+            return std::nullopt;
         if (!run)
             run.emplace(QStringLiteral("Aguardando outra estação"));
         run->step(waited.elapsed(), limitMs);
@@ -606,7 +659,7 @@ db::PostingEnd TakeBack::keep(
     db::PostingEnd kept = db::postUntold(c, table, [&](db::Posting& p) {
         if (!body(p))
             return false;
-        p.step(QStringLiteral("GalaxPayDiario"), [&] { gp::Journal(p.db()).record(claim, gp::JournalState::Attached); });
+        p.step(QStringLiteral("GalaxPayDiario"), [&] { gp::Journal(p.db()).keepClaim(claim); });
         return true;
     });
     // Not kept after the service gave the money back or stopped the bill:
@@ -640,15 +693,25 @@ db::PostingEnd postTakingBack(
     // the rehearsal read is read again under the claim.
     const ChargeTakeBack first = *takeBack.planned_;
     std::optional<qint64> claim;
+    gp::ClaimHolder holder;
     try {
-        claim = claimOrWait(c, first);
+        claim = claimOrWait(c, first, holder);
     } catch (const progress::Cancelled&) {
         // "Cancela" in the wait for another desk's claim on the bill.
-        return { db::PostingResult::Refused, false, true, MENSAGENS(65), QStringLiteral("GalaxPayDiario"), true };
+        claim.reset();
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         return { db::PostingResult::Failed, false, true, MENSAGENS(65), QStringLiteral("GalaxPayDiario") };
     }
+    // A live desk holds the bill's take-back: told as a record held is,
+    // naming it, nothing kept, and what was typed stays for Confirma.
+    if (!claim)
+        return { db::PostingResult::Refused, false, true, MENSAGENS(0), heldText(first.billId, holder), true };
+    struct LetGo {
+        qint64 claim;
+        ~LetGo() { gp::Journal::letGo(claim); }
+    } letGo { *claim };
+    takeBack.claim_ = *claim;
     const auto release = [&](const db::PostingEnd& end) {
         try {
             if (end.result != db::PostingResult::Committed)

@@ -43,6 +43,8 @@ gp::Outcome EstornoContratoVenda_GalaxPay(
 // the receipt paid cannot be told apart (naming those it could be), and no
 // other may be taken back.
 QString unknownChargesText(const QString& billId, const QStringList& candidates = {});
+// What holds a bill's take-back another desk holds, told with "Registro já alocado".
+QString heldText(const QString& billId, const gp::ClaimHolder& holder);
 // Why a walk is refused before its first call: the transaction it had to
 // give back is not listed, the read and the list differ on it, or it stands
 // as the walk cannot give back (given back already, but not by this).
@@ -243,6 +245,13 @@ private:
     // An earlier try sent the bill's cancellation, still open: answered, or
     // not answered. Throws db::DbError.
     bool cancelledBefore();
+    // A card row this take-back gives back.
+    bool ownRow(qint64 row) const;
+    // The journal row is one this take-back wrote, on this try or an
+    // earlier one: a call or pick for its rows (for a whole bill, naming
+    // none), or a call from before calls named their rows that asked for
+    // what it gives back. Another receipt's try stays that try's.
+    bool wroteIt(const gp::JournalEntry& e) const;
 
     db::Connection& c_;
     std::optional<gp::Client> client_;
@@ -254,6 +263,10 @@ private:
     // picked on this try are written to the journal before any call.
     QHash<qint64, net::galaxpay::ChargeRecord> picks_;
     QList<qint64> newPicks_;
+    // The row each chosen transaction was chosen for.
+    QHash<QString, qint64> rowOf_;
+    // The claim on the bill this take-back's calls are made under.
+    qint64 claim_ = 0;
 };
 
 // The posting with its charge taken back in between (see above), its end

@@ -5,6 +5,8 @@
 #include "members/paidmonths.h"
 #include "platform/db/dberror.h"
 
+#include <optional>
+
 namespace qv::gateway {
 namespace gp = net::galaxpay;
 namespace {
@@ -51,6 +53,16 @@ int instalmentOf(const QString& text)
     return n;
 }
 
+// The card row the transaction heard is (tellRow); none where no row names
+// its instalment, or, `told` false, where the row cannot be told.
+std::optional<HeardRow> rowHeard(const QList<HeardRow>& rows, int instalment, const QString& transaction, bool& told)
+{
+    HeardRow row;
+    const RowTold how = tellRow(rows, instalment, transaction, row);
+    told = how != RowTold::Untold;
+    return how == RowTold::Row ? std::optional(row) : std::nullopt;
+}
+
 } // namespace
 
 bool paidStatus(const QString& status)
@@ -66,17 +78,12 @@ bool cancelledStatus(const QString& status)
     return status == QLatin1String("cancel") || status == QLatin1String("cancelByContract");
 }
 
-void Cancela_parcela(db::Posting& p, const QString& matricula, const QString& billId, int instalment)
+bool Cancela_parcela(db::Posting& p, const QString& matricula, const QString& billId, int instalment, const QString& transaction)
 {
     db::Connection& c = p.db();
     const db::Params keys { { QStringLiteral(":M"), matricula }, { QStringLiteral(":I"), billId } };
     // Card rows and month rows of a charge pair up by the order they were written.
-    QList<QPair<qint64, int>> cards;
-    db::Query cq(
-        c, QStringLiteral("SELECT ID, NumParcelasGalax FROM Formarecebe WHERE MATRICULA = :M AND IdGalax = :I ORDER BY ID"));
-    cq.bind(keys).exec();
-    while (cq.next())
-        cards.append({ cq.value(QStringLiteral("ID")).toLongLong(), cq.integer(QStringLiteral("NumParcelasGalax")) });
+    const QList<HeardRow> cards = heardRows(c, matricula, billId);
     struct Month {
         qint64 id;
         QString mes, ano;
@@ -88,12 +95,13 @@ void Cancela_parcela(db::Posting& p, const QString& matricula, const QString& bi
         months.append(
             { mq.value(QStringLiteral("ID")).toLongLong(), mq.text(QStringLiteral("MES")), mq.text(QStringLiteral("ANO")) });
     if (cards.size() != months.size())
-        return;
-    qsizetype k = 0;
-    while (k < cards.size() && cards[k].second != instalment)
-        ++k;
-    if (k == cards.size())
-        return;
+        return true;
+    bool told = true;
+    const std::optional<HeardRow> card = rowHeard(cards, instalment, transaction, told);
+    if (!card)
+        return told;
+    const auto k
+        = std::find_if(cards.cbegin(), cards.cend(), [&](const HeardRow& h) { return h.id == card->id; }) - cards.cbegin();
     const Month& month = months[k];
 
     deleteActivities(p, matricula, billId, month.ano, month.mes);
@@ -112,26 +120,19 @@ void Cancela_parcela(db::Posting& p, const QString& matricula, const QString& bi
                     { QStringLiteral(":MES"), month.mes } });
         });
     }
-    for (const auto& [table, id] : { QPair<QString, qint64> { QStringLiteral("Formarecebe"), cards[k].first },
+    for (const auto& [table, id] : { QPair<QString, qint64> { QStringLiteral("Formarecebe"), card->id },
              QPair<QString, qint64> { QStringLiteral("RECEB"), month.id } })
         p.step(table, [&, table = table, id = id] {
             if (c.exec(QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(table), { { QStringLiteral(":ID"), id } }) == 0)
                 throw db::DbError(table + QStringLiteral(": linha não encontrada"));
         });
+    return true;
 }
 
-void Pendencia_Cadastro(db::Posting& p, const QString& matricula, const PaidTransaction& t, const QString& description)
+void Pendencia_Cadastro(
+    db::Posting& p, const QString& matricula, qint64 card, const PaidTransaction& t, const QString& description)
 {
     db::Connection& c = p.db();
-    db::Query card(c,
-        QStringLiteral("SELECT ID FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M AND NumParcelasGalax = :N ORDER BY ID")
-            + c.dialect().limit(1));
-    card.bind(QStringLiteral(":I"), t.billId.trimmed())
-        .bind(QStringLiteral(":M"), t.holder.trimmed())
-        .bind(QStringLiteral(":N"), instalmentOf(t.installmentNumber));
-    if (!card.first())
-        return;
-    const qint64 cardId = card.value(QStringLiteral("ID")).toLongLong();
     const QString line = QStringLiteral("Recorrente (Galax Pay): ") + description + QStringLiteral(" Parcela: ")
         + t.installmentNumber + QChar(u'\r');
     for (const QString& table : { QStringLiteral("ALUNOS"), QStringLiteral("ALUNOSATIVOS") }) {
@@ -145,11 +146,31 @@ void Pendencia_Cadastro(db::Posting& p, const QString& matricula, const PaidTran
             QStringLiteral("MATRICULA = :M"), { { QStringLiteral(":M"), matricula } });
     }
     p.update(QStringLiteral("Formarecebe"), { { QStringLiteral("BaixaCartao"), QVariant(0) } }, QStringLiteral("ID = :ID"),
-        { { QStringLiteral(":ID"), cardId } });
+        { { QStringLiteral(":ID"), card } });
+}
+
+bool failedInstalment(db::Posting& p, const PaidTransaction& t, const QString& description)
+{
+    db::Connection& c = p.db();
+    // Always the holder's instalment, for the dependants too.
+    bool told = true;
+    const std::optional<HeardRow> card
+        = rowHeard(heardRows(c, t.holder.trimmed(), t.billId.trimmed()), instalmentOf(t.installmentNumber), t.internalId, told);
+    if (!card)
+        return told;
+    Pendencia_Cadastro(p, t.holder.trimmed(), card->id, t, description);
+    db::Query q(c, QStringLiteral("SELECT MATRICULA FROM RecorrenteDependentes WHERE IdGalax = :I ORDER BY ID"));
+    q.bind(QStringLiteral(":I"), t.billId).exec();
+    QStringList dependants;
+    while (q.next())
+        dependants << q.text(QStringLiteral("MATRICULA"));
+    for (const QString& d : dependants)
+        Pendencia_Cadastro(p, d, card->id, t, description);
+    return true;
 }
 
 SyncEnd Pgto_GalaxPay(db::Connection& c, const gp::Client& client, const QDate& first, const QDate& last, SyncStamp& stamp,
-    const SyncProgress& progress)
+    const SyncProgress& progress, QList<UntoldTransaction>* untold)
 {
     const gp::Outcome answer = client.call(gp::Operation::getTransactions,
         gp::Fields()
@@ -176,25 +197,27 @@ SyncEnd Pgto_GalaxPay(db::Connection& c, const gp::Client& client, const QDate& 
                 break;
             const QString status = row[QStringLiteral("status")];
             bool ok = true;
+            bool told = true;
+            UntoldTransaction::Heard heard = UntoldTransaction::Heard::Paid;
+            QString description;
             if (paidStatus(status)) {
-                ok = postPaidTransaction(c, stamp, t) != db::PostingResult::Failed;
+                ok = postPaidTransaction(c, stamp, t, untold) != db::PostingResult::Failed;
             } else if (cancelledStatus(status)) {
+                heard = UntoldTransaction::Heard::Cancelled;
                 ok = postOne(c, [&](db::Posting& p) {
-                    Cancela_parcela(p, t.holder.trimmed(), t.billId.trimmed(), instalmentOf(t.installmentNumber));
+                    told = Cancela_parcela(
+                        p, t.holder.trimmed(), t.billId.trimmed(), instalmentOf(t.installmentNumber), t.internalId);
                 });
             } else if (status != QLatin1String("notSend") && remembered.isEmpty()) {
-                remembered = row[QStringLiteral("statusDescription")];
-                ok = postOne(c, [&](db::Posting& p) {
-                    Pendencia_Cadastro(p, t.holder.trimmed(), t, remembered);
-                    db::Query q(c, QStringLiteral("SELECT MATRICULA FROM RecorrenteDependentes WHERE IdGalax = :I ORDER BY ID"));
-                    q.bind(QStringLiteral(":I"), t.billId).exec();
-                    QStringList dependants;
-                    while (q.next())
-                        dependants << q.text(QStringLiteral("MATRICULA"));
-                    for (const QString& d : dependants)
-                        Pendencia_Cadastro(p, d, t, remembered);
-                });
+                heard = UntoldTransaction::Heard::Failed;
+                description = row[QStringLiteral("statusDescription")];
+                ok = postOne(c, [&](db::Posting& p) { told = failedInstalment(p, t, description); });
+                // A failure that marked nobody leaves the bill's next one to do it.
+                if (told)
+                    remembered = description;
             }
+            if (ok && !told)
+                listUntold(untold, { heard, t, description });
             if (!ok)
                 return SyncEnd::Failed;
         }

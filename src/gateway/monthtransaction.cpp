@@ -396,6 +396,7 @@ private:
             if (id.isEmpty())
                 continue;
             ids << id;
+            out_.rowOf.insert(id, row.id);
             const Transaction* t = find(id);
             if (t && t->value && !sameValue(row, *t))
                 out_.otherValues << QStringLiteral("Transação %1, parcela %2: %3 no GalaxPay, %4 no recebimento.")

@@ -56,6 +56,8 @@ struct PaidChoice {
     // Each row's transaction, one a row, when every row's is known for sure;
     // a row whose charge the service holds nothing of yet has none.
     std::optional<QStringList> transactions;
+    // With them, the row each was chosen for.
+    QHash<QString, qint64> rowOf;
     // Otherwise the transactions the first row not known could be, and that row.
     QStringList candidates;
     QList<Candidate> detail; // the candidates as the bill's read gives them

@@ -5,6 +5,7 @@
 #include "cashregister/cashmovement.h"
 #include "cashregister/receiptnumbers.h"
 #include "core/clock.h"
+#include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/routines.h"
 #include "platform/db/dberror.h"
@@ -107,78 +108,66 @@ struct Run {
         }
     }
 
+    // An older row naming an instalment other rows name too says nothing
+    // of where the charge stands: its number is no model for the next month.
+    static bool numberTells(const QList<HeardRow>& rows, const HeardRow& row);
+
     bool post();
-    void settle();
-    void renewIfLastOfBlock();
-    bool postNewMonth();
+    void settle(const HeardRow& row);
+    void renewIfLastOfBlock(const HeardRow& row);
+    bool postNewMonth(const QList<HeardRow>& rows);
+    bool untold = false;
 };
+
+bool Run::numberTells(const QList<HeardRow>& rows, const HeardRow& row)
+{
+    return row.recorded || std::count_if(rows.cbegin(), rows.cend(), [&](const HeardRow& h) {
+        return !h.recorded && h.instalment == row.instalment;
+    }) == 1;
+}
 
 bool Run::post()
 {
-    // Holding the charge's card rows: a second desk posting the same
-    // transaction waits here, then finds what this one wrote.
-    db::Query lock(
-        c(), QStringLiteral("SELECT ID FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M") + c().dialect().forUpdate());
-    lock.bind(keys()).exec();
-    const int found = c().scalar(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M "
-                                                "AND NumParcelasGalax = :N"),
-                             keys() + db::Params { { QStringLiteral(":N"), instalment } })
-                          .toInt();
-    if (found == 0)
-        return postNewMonth();
-    settle();
-    renewIfLastOfBlock();
+    QList<HeardRow> rows;
+    p.step(kCardRows, [&] { rows = heardRows(c(), holder, billId); });
+    HeardRow row;
+    switch (tellRow(rows, instalment, transaction, row)) {
+    case RowTold::None:
+        return postNewMonth(rows);
+    case RowTold::Untold:
+        untold = true;
+        return false;
+    case RowTold::Row:
+        break;
+    }
+    settle(row);
+    renewIfLastOfBlock(row);
     return true;
 }
 
-void Run::settle()
+void Run::settle(const HeardRow& row)
 {
-    const db::Params params = keys() + db::Params { { QStringLiteral(":N"), instalment } };
-    db::Query first(c(),
-        QStringLiteral("SELECT BaixaCartao FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M "
-                       "AND NumParcelasGalax = :N ORDER BY ID")
-            + c().dialect().limit(1));
-    first.bind(params);
-    if (!first.first())
-        throw db::DbError(QStringLiteral("Formarecebe: parcela não encontrada"));
-    const QString where = QStringLiteral("IdGalax = :I AND MATRICULA = :M AND NumParcelasGalax = :N AND BaixaCartao = :B");
-    const bool settledBefore = first.integer(QStringLiteral("BaixaCartao")) == 1;
-    const db::Params these = params + db::Params { { QStringLiteral(":B"), settledBefore ? QVariant(1) : QVariant(0) } };
-    // The rows this answer settles are the ones it says it paid.
-    QList<qint64> rows;
-    p.step(kCardRows, [&] {
-        db::Query q(c(), QStringLiteral("SELECT ID FROM Formarecebe WHERE ") + where + QStringLiteral(" ORDER BY ID"));
-        q.bind(these).exec();
-        while (q.next())
-            rows << q.value(QStringLiteral("ID")).toLongLong();
-    });
-    if (settledBefore)
-        p.update(kCardRows, { { QStringLiteral("DataCapturaGalax"), capture } }, where, these);
+    const db::Params id { { QStringLiteral(":ID"), row.id } };
+    if (row.settled)
+        p.update(kCardRows, { { QStringLiteral("DataCapturaGalax"), capture } }, QStringLiteral("ID = :ID"), id);
     else
         p.update(kCardRows,
             { { QStringLiteral("DATA_VENCIMENTO"), settlement }, { QStringLiteral("DATA_TROCA"), settlement },
                 { QStringLiteral("DataCapturaGalax"), capture }, { QStringLiteral("BaixaCartao"), 1 } },
-            where, these);
-    // The charge is a row's only where that row alone names its instalment:
-    // rows of older data all naming 1 tell nothing of which one it paid.
-    int naming = 0;
-    p.step(kCardRows, [&] {
-        naming = c().scalar(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE IdGalax = :I AND NumParcelasGalax = :N"),
-                        { { QStringLiteral(":I"), billId }, { QStringLiteral(":N"), instalment } })
-                     .toInt();
-    });
-    if (naming == 1 && rows.size() == 1)
-        net::galaxpay::writeChargeRecord(p, paid(rows.first()));
+            QStringLiteral("ID = :ID"), id);
+    net::galaxpay::writeChargeRecord(p, paid(row.id));
 }
 
-void Run::renewIfLastOfBlock()
+void Run::renewIfLastOfBlock(const HeardRow& row)
 {
     db::Query model(c(),
         QStringLiteral("SELECT * FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M ORDER BY ID DESC")
             + c().dialect().limit(1));
     model.bind(keys());
-    if (!model.first() || model.integer(QStringLiteral("NumParcelasGalax")) != instalment
-        || model.integer(QStringLiteral("BaixaCartao")) != 1 || model.text(QStringLiteral("TransacaoGalax")) != kOpenEnded)
+    // Only the row the charge paid renews its block, when it is the last.
+    if (!model.first() || model.value(QStringLiteral("ID")).toLongLong() != row.id
+        || model.integer(QStringLiteral("NumParcelasGalax")) != instalment || model.integer(QStringLiteral("BaixaCartao")) != 1
+        || model.text(QStringLiteral("TransacaoGalax")) != kOpenEnded)
         return;
     const int block = model.integer(QStringLiteral("Total_Parc"));
     const int last = model.integer(QStringLiteral("NumParcelasGalax"));
@@ -206,7 +195,7 @@ void Run::renewIfLastOfBlock()
     dependants(QStringLiteral("DEP - Plano - Integração"));
 }
 
-bool Run::postNewMonth()
+bool Run::postNewMonth(const QList<HeardRow>& rows)
 {
     db::Query model(c(),
         QStringLiteral("SELECT * FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M AND BaixaCartao = 1 "
@@ -222,6 +211,14 @@ bool Run::postNewMonth()
     firstMonth.bind(keys());
     if (!firstMonth.first() || firstMonth.isNull(QStringLiteral("MODALIDADE")))
         return false;
+    // Whether the paid instalment comes after the last one settled here, only
+    // a number that tells can say.
+    const qint64 modelId = model.value(QStringLiteral("ID")).toLongLong();
+    const auto modelRow = std::find_if(rows.cbegin(), rows.cend(), [&](const HeardRow& h) { return h.id == modelId; });
+    if (modelRow == rows.cend() || !numberTells(rows, *modelRow)) {
+        untold = true;
+        return false;
+    }
     if (model.integer(QStringLiteral("NumParcelasGalax")) >= instalment)
         return false;
     const Money perMonth = model.money(QStringLiteral("VALOR_CARTAO"));
@@ -241,6 +238,78 @@ bool Run::postNewMonth()
 }
 
 } // namespace
+
+QList<HeardRow> heardRows(db::Connection& c, const QString& holder, const QString& billId)
+{
+    const db::Params keys { { QStringLiteral(":I"), billId }, { QStringLiteral(":M"), holder } };
+    // Holding the charge's card rows: a second desk handling the same
+    // transaction waits here, then finds what this one wrote.
+    db::Query lock(
+        c, QStringLiteral("SELECT ID FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M") + c.dialect().forUpdate());
+    lock.bind(keys).exec();
+    db::Query q(c,
+        QStringLiteral("SELECT f.ID, f.NumParcelasGalax, f.BaixaCartao, r.IdFormarecebe AS Gravado, r.ParcelaGalax, "
+                       "r.Transacao FROM Formarecebe f LEFT JOIN CobrancaGalax r ON r.IdFormarecebe = f.ID "
+                       "WHERE f.IdGalax = :I AND f.MATRICULA = :M ORDER BY f.ID"));
+    q.bind(keys).exec();
+    QList<HeardRow> out;
+    while (q.next())
+        out << HeardRow { q.value(QStringLiteral("ID")).toLongLong(), q.integer(QStringLiteral("NumParcelasGalax")),
+            q.integer(QStringLiteral("BaixaCartao")) == 1, !q.isNull(QStringLiteral("Gravado")),
+            q.integer(QStringLiteral("ParcelaGalax")), q.text(QStringLiteral("Transacao")).trimmed() };
+    return out;
+}
+
+RowTold tellRow(const QList<HeardRow>& rows, int instalment, const QString& transaction, HeardRow& row)
+{
+    // The row the charge's record names; under another instalment than the
+    // answer's, the two disagree and neither tells.
+    const QString charge = transaction.trimmed();
+    if (!charge.isEmpty())
+        for (const HeardRow& h : rows)
+            if (h.recorded && h.recordedTransaction == charge) {
+                row = h;
+                return h.recordedInstalment == instalment ? RowTold::Row : RowTold::Untold;
+            }
+    QList<HeardRow> could;
+    bool named = false;
+    for (const HeardRow& h : rows) {
+        named = named || h.instalment == instalment || (h.recorded && h.recordedInstalment == instalment);
+        if (h.recorded ? h.recordedInstalment == instalment && h.recordedTransaction.isEmpty()
+                       : h.instalment == instalment && instalment > 1)
+            could << h;
+    }
+    if (could.size() == 1) {
+        row = could.first();
+        return RowTold::Row;
+    }
+    return could.isEmpty() && !named ? RowTold::None : RowTold::Untold;
+}
+
+QString untoldText(const UntoldTransaction& u)
+{
+    const PaidTransaction& t = u.transaction;
+    const QString where = QStringLiteral("sem linha identificada no recebimento: fatura %1, parcela %2")
+                              .arg(t.billId.trimmed(), t.installmentNumber.trimmed());
+    switch (u.heard) {
+    case UntoldTransaction::Heard::Paid:
+        return QStringLiteral("Parcela paga no GalaxPay %1. Nada foi lançado.").arg(where);
+    case UntoldTransaction::Heard::Cancelled:
+        return QStringLiteral("Parcela cancelada no GalaxPay %1. Nada foi excluído.").arg(where);
+    case UntoldTransaction::Heard::Failed:
+        break;
+    }
+    const QString why = u.description.trimmed();
+    return QStringLiteral("Parcela não paga no GalaxPay %1%2. Ninguém foi bloqueado.")
+        .arg(where, why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why));
+}
+
+void listUntold(QList<UntoldTransaction>* list, const UntoldTransaction& u)
+{
+    exceptionlog::append(QStringLiteral("GalaxPay: %1").arg(untoldText(u)));
+    if (list)
+        list->append(u);
+}
 
 QDate captureDate(const QString& lastUpdateDate)
 {
@@ -264,9 +333,11 @@ QList<QDate> blockMonthDates(const QDate& businessDay, int count)
     return dates;
 }
 
-db::PostingResult postPaidTransaction(db::Connection& c, SyncStamp& stamp, const PaidTransaction& t)
+db::PostingResult postPaidTransaction(
+    db::Connection& c, SyncStamp& stamp, const PaidTransaction& t, QList<UntoldTransaction>* untold)
 {
     const SyncStamp before = stamp;
+    bool notTold = false;
     const db::PostingResult result = db::post(c, [&](db::Posting& p) {
         p.onFailure(QStringLiteral("Rider Urar"), QStringLiteral("Falha na Conexão!"));
         Run run { p, stamp, t.holder.trimmed(), t.billId.trimmed() };
@@ -286,10 +357,14 @@ db::PostingResult postPaidTransaction(db::Connection& c, SyncStamp& stamp, const
             = cashregister::cardOperator(c, QString::fromLatin1(cashregister::kRecurringCard)))
             run.termDays = op->diasPrazo;
         run.settlement = cashregister::nextWorkingDay(run.capture.addDays(run.termDays));
-        return run.post();
+        const bool posted = run.post();
+        notTold = run.untold;
+        return posted;
     });
     if (result != db::PostingResult::Committed)
         stamp = before; // nothing was posted: the receptionist stays as it was
+    if (result == db::PostingResult::Refused && notTold)
+        listUntold(untold, { UntoldTransaction::Heard::Paid, t, QString() });
     return result;
 }
 

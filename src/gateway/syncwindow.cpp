@@ -72,6 +72,12 @@ TFRMINTREGRACAOGALAXPAY::TFRMINTREGRACAOGALAXPAY(db::Connection& db)
     finished_->setStyleSheet(QStringLiteral("color: green; font-weight: bold"));
     finished_->hide();
     layout->addWidget(finished_);
+    untold_ = new QLabel(this);
+    untold_->setObjectName(QStringLiteral("LBLNAOIDENTIFICADAS"));
+    untold_->setStyleSheet(QStringLiteral("color: darkred"));
+    untold_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    untold_->hide();
+    layout->addWidget(untold_);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -164,13 +170,14 @@ void TFRMINTREGRACAOGALAXPAY::confirm()
     if (!self)
         return;
     SyncEnd end = SyncEnd::Failed;
+    QList<UntoldTransaction> untold;
     if (stamp) {
         ui::WaitCursor hourglass;
         const net::galaxpay::Client client(settingsdata::gatewayAccount(db_));
         SyncProgress progress;
         progress.started = [this](int bills) { progress_->setRange(0, bills); };
         progress.moved = [this](int position) { progress_->setValue(std::min(position, progress_->maximum())); };
-        end = Pgto_GalaxPay(db_, client, period_->first(), period_->last(), *stamp, progress);
+        end = Pgto_GalaxPay(db_, client, period_->first(), period_->last(), *stamp, progress, &untold);
     }
     if (!self)
         return;
@@ -180,6 +187,12 @@ void TFRMINTREGRACAOGALAXPAY::confirm()
     }
     progress_->setValue(progress_->maximum());
     finished_->show();
+    // What was heard from the service and done nowhere here, for a person.
+    QStringList lines;
+    for (const UntoldTransaction& u : std::as_const(untold))
+        lines << untoldText(u);
+    untold_->setText(lines.join(u'\n'));
+    untold_->setVisible(!lines.isEmpty());
 }
 
 void registerSyncWindow(ui::FunctionWindows& windows)

@@ -32,6 +32,7 @@ private:
     cashregister::ReceptionistEntry receptionist_;
     QProgressBar* progress_;
     QLabel* finished_;
+    QLabel* untold_; // the transactions heard whose card row could not be told
     QPushButton* confirm_;
     QPushButton* back_;
     QTimer* timer_;

@@ -303,6 +303,8 @@ db::PostingEnd MemberWrite::insertMember()
         memberRows(p);
         followUps(p);
         copyToMirror(p);
+        // Its answer lost and the member found kept all the same, the next save says so.
+        p.whenFoundKept(MENSAGENS(14), number_);
         return true;
     });
 }
@@ -628,8 +630,9 @@ SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& s, db::Connecti
         write.portalWrites().flush(portal);
         return { SaveOutcome::Saved, {}, false, write.number(), checked.found, end };
     case db::PostingResult::Refused:
-        // The wait for another desk given up: the member as typed, for Confirma.
-        if (end.waitGivenUp)
+        // The wait for another desk given up, or an earlier save found kept
+        // after all: the member as typed, for Confirma.
+        if (end.waitGivenUp || end.keptBefore)
             return { SaveOutcome::Failed, {}, false, {}, checked.found, end };
         return { write.activitiesRefused() ? SaveOutcome::Activities : SaveOutcome::Refused, QStringLiteral("BBNPROXIMO"),
             write.activitiesRefused(), {}, checked.found, end };

@@ -7,8 +7,8 @@
 #include "members/membersave.h"
 #include "members/photocapture.h"
 #include "members/photostore.h"
-#include "platform/files/databasefiles.h"
 #include "platform/files/filedialogs.h"
+#include "platform/files/filedoor.h"
 #include "platform/media/accesscontrol.h"
 #include "platform/ui/widgets.h"
 #include "settingsdata/parameterrow.h"
@@ -226,11 +226,15 @@ void PhotoArea::CARREGA_FOTO()
                                        : files::openFileName(this, QString(), QString(),
                                            QStringLiteral("All (*.jpg *.jpeg);;JPEG Image File (*.jpg);;"
                                                           "JPEG Image File (*.jpeg)"));
-    if (file.isEmpty() || files::refusedAsDatabase(file))
+    if (file.isEmpty())
         return;
-    const std::optional<QByteArray> photo = photoFromFile(file);
+    files::Written refused;
+    const std::optional<QByteArray> photo = photoFromFile(file, &refused);
     if (!photo) {
-        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Nome"));
+        if (refused)
+            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Nome"));
+        else
+            files::tellRefusal(refused, MENSAGENS(12));
         return;
     }
     takePhoto(*photo);

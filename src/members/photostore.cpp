@@ -1,7 +1,7 @@
 #include "members/photostore.h"
 
 #include "core/paths.h"
-#include "platform/files/databasefiles.h"
+#include "platform/files/filedoor.h"
 #include "platform/media/camera.h"
 
 #include <QFile>
@@ -30,14 +30,15 @@ QByteArray visitorPhoto(db::Connection& c, const QString& matricula)
     return photoOf(c, "FotosVisitantes", "FOTO", matricula);
 }
 
-std::optional<QByteArray> photoFromFile(const QString& path)
+std::optional<QByteArray> photoFromFile(const QString& path, files::Written* refused)
 {
-    if (files::isDatabaseFile(path))
+    const files::ReadFile read = files::readFile(path, files::kPictureBytes);
+    if (!read) {
+        if (refused)
+            *refused = read;
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QImage picture = media::decodeJpeg(file.readAll());
+    }
+    const QImage picture = media::decodeJpeg(read.bytes);
     if (picture.isNull())
         return std::nullopt;
     QByteArray bytes = media::encodeJpeg(picture);

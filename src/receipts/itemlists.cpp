@@ -1,9 +1,12 @@
 #include "receipts/itemlists.h"
 
+#include "core/exceptionlog.h"
 #include "core/routines.h"
 #include "platform/db/dberror.h"
 #include "platform/db/rows.h"
 #include "platform/db/transaction.h"
+
+#include <algorithm>
 
 namespace qv::receipts {
 namespace {
@@ -71,6 +74,8 @@ ScratchList::ScratchList(db::Connection& c, Kind kind)
 {
 }
 
+ScratchList::~ScratchList() = default;
+
 QString ScratchList::tableOf(Kind kind)
 {
     return kind == Kind::OtherItems ? QStringLiteral("TempOutrosReceb") : QStringLiteral("TempRecebArmario");
@@ -119,21 +124,64 @@ QString ScratchList::resetColumns() const
         : QStringLiteral("DESCONTO = 0, VALORDESCONTO = 0, ACRESIMO = 0, VALORACRESCIMO = 0, VALOR_PAGO = VALOR");
 }
 
+void ScratchList::create()
+{
+    kept_.reset();
+    db::createScratchTable(c_, definition(kind_));
+    written_.clear();
+    unsure_ = false;
+    // A fresh session of the connection gets the table again, with the rows last written.
+    kept_ = std::make_unique<db::KeptInSession>(c_, [this](db::Connection& c) {
+        db::createScratchTable(c, definition(kind_));
+        db::insertRows(c, table_, valuesOf(written_));
+    });
+}
+
+void ScratchList::drop()
+{
+    kept_.reset();
+    try {
+        db::dropScratchTable(c_, table_);
+    } catch (const db::DbError& e) {
+        // Gone with the session anyway.
+        exceptionlog::append(e.message());
+    }
+}
+
+QList<db::Values> ScratchList::valuesOf(const QList<ScratchRow>& rows) const
+{
+    QList<db::Values> out;
+    for (const ScratchRow& r : rows) {
+        db::Values v { { QStringLiteral("STATUS"), r.status }, { QStringLiteral("VALOR"), r.valor.toVariant() },
+            { QStringLiteral("DESCONTO"), r.desconto }, { QStringLiteral("VALOR_PAGO"), r.valorPago.toVariant() },
+            { QStringLiteral("VALORDESCONTO"), r.valorDesconto.toVariant() } };
+        if (kind_ == Kind::OtherItems)
+            v << db::Values { { QStringLiteral("CODIGO"), r.codigo }, { QStringLiteral("DESCRICAO"), r.descricao },
+                { QStringLiteral("Parc_Meses"), r.parcMeses } };
+        else
+            v << db::Values { { QStringLiteral("MES"), r.mes }, { QStringLiteral("ANO"), r.ano },
+                { QStringLiteral("ACRESIMO"), r.acrescimo }, { QStringLiteral("VALORACRESCIMO"), r.valorAcrescimo.toVariant() } };
+        out << v;
+    }
+    return out;
+}
+
 void ScratchList::empty()
 {
     c_.exec(QStringLiteral("DELETE FROM %1").arg(table_));
-    filled_ = c_.transactionDepth() > 0;
 }
 
 void ScratchList::clear()
 {
-    if (filled_)
-        empty();
+    if (written_.isEmpty() && !unsure_)
+        return;
+    empty();
+    written_.clear();
+    unsure_ = c_.transactionDepth() > 0;
 }
 
 void ScratchList::loadOtherItems()
 {
-    filled_ = true;
     db::Transaction tx(c_);
     empty();
     db::Query q(c_, QStringLiteral("SELECT CODIGO, DESCRICAO, VALOR, Parc_Meses FROM Outros ORDER BY CODIGO"));
@@ -147,12 +195,14 @@ void ScratchList::loadOtherItems()
                 { QStringLiteral("VALORDESCONTO"), 0.0 }, { QStringLiteral("VALOR_PAGO"), valor.toVariant() },
                 { QStringLiteral("Parc_Meses"), q.integer(QStringLiteral("Parc_Meses")) } });
     }
+    const QList<ScratchRow> now = rows();
     tx.commit();
+    written_ = now;
+    unsure_ = false;
 }
 
 void ScratchList::loadLockerMonths(const QString& armario, const QString& matricula, const QDate& today, Money rent)
 {
-    filled_ = true;
     db::Transaction tx(c_);
     empty();
     db::Query locker(c_, QStringLiteral("SELECT DATA FROM Armario WHERE ARMARIO = :A ORDER BY ID") + c_.dialect().limit(1));
@@ -179,7 +229,10 @@ void ScratchList::loadLockerMonths(const QString& armario, const QString& matric
                     { QStringLiteral("VALOR_PAGO"), rent.toVariant() } });
         }
     }
+    const QList<ScratchRow> now = rows();
     tx.commit();
+    written_ = now;
+    unsure_ = false;
 }
 
 QList<ScratchRow> ScratchList::rows() const
@@ -240,33 +293,51 @@ void ScratchList::update(const QString& set, const QString& key, const db::Param
         throw db::DbError(QStringLiteral("%1: row %2 not written").arg(table_, key));
 }
 
-ScratchTotals ScratchList::recompute()
+ScratchTotals ScratchList::recompute(QList<ScratchRow>& now)
 {
     c_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE STATUS IS NULL OR STATUS <> 'X'").arg(table_, resetColumns()));
-    const QString sum = kind_ == Kind::OtherItems ? QStringLiteral("VALOR - VALORDESCONTO") : QStringLiteral("VALOR_PAGO");
-    db::Query q(c_, QStringLiteral("SELECT COUNT(*), SUM(%1) FROM %2 WHERE STATUS = 'X'").arg(sum, table_));
-    q.first();
-    return { q.value(0).toInt(), Money::fromVariant(q.value(1)) };
+    now = rows();
+    return totalsOf(now);
+}
+
+ScratchTotals ScratchList::totalsOf(const QList<ScratchRow>& rows) const
+{
+    ScratchTotals t;
+    for (const ScratchRow& r : rows) {
+        if (!r.marked())
+            continue;
+        ++t.count;
+        t.sum += kind_ == Kind::OtherItems ? r.valor - r.valorDesconto : r.valorPago;
+    }
+    return t;
 }
 
 ScratchTotals ScratchList::totals()
 {
     db::Transaction tx(c_);
-    const ScratchTotals t = recompute();
+    QList<ScratchRow> now;
+    const ScratchTotals t = recompute(now);
     tx.commit();
+    written_ = now;
     return t;
 }
 
 std::optional<ScratchTotals> ScratchList::toggle(const QString& key, int maxMarked)
 {
     db::Transaction tx(c_);
-    const bool marking = !row(key).marked();
-    if (marking && recompute().count >= maxMarked)
+    const QList<ScratchRow> before = rows();
+    const auto it = std::find_if(before.cbegin(), before.cend(), [&](const ScratchRow& r) { return r.key == key; });
+    if (it == before.cend())
+        throw db::DbError(QStringLiteral("%1: no row %2").arg(table_, key));
+    const bool marking = !it->marked();
+    if (marking && totalsOf(before).count >= maxMarked)
         return std::nullopt;
     update(QStringLiteral("STATUS = :S, ") + resetColumns(), key,
         { { QStringLiteral(":S"), marking ? kMarked : QStringLiteral(" ") } });
-    const ScratchTotals t = recompute();
+    QList<ScratchRow> now;
+    const ScratchTotals t = recompute(now);
     tx.commit();
+    written_ = now;
     return t;
 }
 
@@ -289,8 +360,10 @@ ScratchTotals ScratchList::discount(const QString& key, double typed, bool perce
         // Back to its price: a surcharge goes with the refused discount.
         update(resetColumns(), key);
     }
-    const ScratchTotals t = recompute();
+    QList<ScratchRow> now;
+    const ScratchTotals t = recompute(now);
     tx.commit();
+    written_ = now;
     return t;
 }
 
@@ -302,8 +375,10 @@ ScratchTotals ScratchList::surcharge(const QString& key, double typed, bool perc
     update(QStringLiteral("ACRESIMO = :D, VALOR_PAGO = :P, VALORACRESCIMO = :A"), key,
         { { QStringLiteral(":D"), typed }, { QStringLiteral(":P"), applied.value },
             { QStringLiteral(":A"), r.valorAcrescimo + applied.amount } });
-    const ScratchTotals t = recompute();
+    QList<ScratchRow> now;
+    const ScratchTotals t = recompute(now);
     tx.commit();
+    written_ = now;
     return t;
 }
 
@@ -319,13 +394,16 @@ QList<ScratchRow> ScratchList::unmarkReceivedOn(const QString& matricula, const 
     QSet<QString> codes;
     while (q.next())
         codes.insert(q.value(0).toString());
-    for (const ScratchRow& r : rows()) {
+    QList<ScratchRow> now = rows();
+    for (ScratchRow& r : now) {
         if (!r.marked() || !codes.contains(r.codigo))
             continue;
         update(QStringLiteral("STATUS = ''"), r.key);
         received.append(r);
+        r.status.clear();
     }
     tx.commit();
+    written_ = now;
     return received;
 }
 
@@ -333,8 +411,10 @@ void ScratchList::unmarkAll()
 {
     db::Transaction tx(c_);
     c_.exec(QStringLiteral("UPDATE %1 SET STATUS = ' '").arg(table_));
-    recompute();
+    QList<ScratchRow> now;
+    recompute(now);
     tx.commit();
+    written_ = now;
 }
 
 } // namespace qv::receipts

@@ -1,11 +1,13 @@
 #pragma once
 #include "core/money.h"
 #include "platform/db/connection.h"
+#include "platform/db/rows.h"
 #include "platform/db/schema.h"
 
 #include <QDate>
 #include <QList>
 #include <climits>
+#include <memory>
 #include <optional>
 
 namespace qv::receipts {
@@ -52,15 +54,25 @@ struct ScratchTotals {
 // The other items or the locker months of the receipt in progress, kept in
 // a scratch table of the desk's connection. Each change runs in its own
 // transaction and throws db::DbError (nothing kept) when a write fails or
-// touches no row.
+// touches no row. The rows as last written are kept here as well, so that
+// a fresh session of the connection gets the table again as it was.
 class ScratchList {
 public:
     enum class Kind { OtherItems, Lockers };
     ScratchList(db::Connection& c, Kind kind);
+    ~ScratchList();
+    ScratchList(const ScratchList&) = delete;
+    ScratchList& operator=(const ScratchList&) = delete;
     static QString tableOf(Kind kind);
     // The layout of the desk's scratch table of that kind.
     static db::TableDef definition(Kind kind);
     const QString& table() const { return table_; }
+
+    // The desk's table made, empty (an earlier one dropped), and kept in
+    // the connection's session with its rows until drop(). Throws db::DbError.
+    void create();
+    // The table dropped; a failure is logged, the table goes with its session anyway.
+    void drop();
 
     // ZERA_CARREGA_TEMPOUTROS: every row of Outros, none marked.
     void loadOtherItems();
@@ -88,9 +100,6 @@ public:
     QList<ScratchRow> unmarkReceivedOn(const QString& matricula, const QDate& day);
     // Nothing marked, nothing discounted.
     void unmarkAll();
-    void empty();
-    // The table has just been made: nothing in it to empty.
-    void made() { filled_ = false; }
     // Emptied for the next receipt; nothing is run when the list is known
     // to be empty: nothing loaded since it was last emptied for good.
     void clear();
@@ -100,16 +109,23 @@ private:
     db::Params keyParams(const QString& key) const;
     ScratchRow row(const QString& key) const;
     void update(const QString& set, const QString& key, const db::Params& params = {});
-    ScratchTotals recompute();
+    // Unmarked rows back to their price; the rows as they stand then, and their totals.
+    ScratchTotals recompute(QList<ScratchRow>& now);
+    ScratchTotals totalsOf(const QList<ScratchRow>& rows) const;
     QString resetColumns() const;
+    void empty();
+    // The rows as a fresh session's table is filled with them.
+    QList<db::Values> valuesOf(const QList<ScratchRow>& rows) const;
 
     db::Connection& c_;
     Kind kind_;
     QString table_;
-    // Rows may be there. The table is of this connection alone, and only
-    // the loads put rows in it; an emptying inside a transaction may still
-    // be undone.
-    bool filled_ = true;
+    // The rows as the last change committed left them.
+    QList<ScratchRow> written_;
+    // Rows may be there that written_ does not know: an emptying inside a
+    // transaction may still be undone.
+    bool unsure_ = true;
+    std::unique_ptr<db::KeptInSession> kept_;
 };
 
 } // namespace qv::receipts

@@ -115,6 +115,23 @@ ReceiptPosting::ReceiptPosting(ReceiptDesk& desk)
 
 // ---------------------------------------------------------------- the transaction
 
+namespace {
+
+// This workstation's receipt whose session was given up with its COMMIT on
+// its way: its posting's key, which the connection looks up before it posts
+// again, whatever window posts, and the member it was for.
+struct NotKnownKept {
+    qint64 key = 0;
+    QString matricula;
+};
+std::optional<NotKnownKept>& notKnownKept()
+{
+    static std::optional<NotKnownKept> receipt;
+    return receipt;
+}
+
+} // namespace
+
 db::Posted ReceiptPosting::post()
 {
     LoginGlobals& g = globals();
@@ -127,6 +144,12 @@ db::Posted ReceiptPosting::post()
     toldAfterCommit_.clear();
     stop_.reset();
     const auto refused = [](const db::PostingEnd& end) { return db::Posted { end.result, { end } }; };
+    keptEarlier_ = false;
+    // Before anything reaches the payment service: a bill made now for a
+    // receipt kept after all would be a second charge.
+    if (const std::optional<db::PostingEnd> earlier = db::settleEarlierPosting(desk_.db()))
+        return settledEarlier(*earlier);
+    notKnownKept().reset();
     try {
         if (const std::optional<db::PostingEnd> refusal = dependantsRefused()) {
             refusedBefore_ = Check::Dependants;
@@ -177,6 +200,8 @@ db::Posted ReceiptPosting::post()
             p.onRollback([this](QString& text, QString& detail) { dropBill(text, detail); });
         if (!posting(p))
             return false;
+        if (number_ != 0)
+            p.whenFoundKept(MENSAGENS(38), QStringLiteral("Recibo ") + cashregister::formatReceiptNumber(number_));
         // The bill is this receipt's in the same commit.
         if (billEntry_)
             p.step(QStringLiteral("GalaxPayDiario"), [&] { net::galaxpay::Journal(p.db()).attach({ *billEntry_ }, number_); });
@@ -186,10 +211,24 @@ db::Posted ReceiptPosting::post()
     db::Posted posted { end.result, { end } };
     if (end.result != db::PostingResult::Committed) {
         restore();
+        // Told as not kept, it may be kept all the same: its key tells,
+        // before this desk posts again.
+        if (end.outcomeUnknown && end.key != 0)
+            notKnownKept() = NotKnownKept { end.key, r_.MATRICULA_ATUAL };
         return posted;
     }
     afterRecurringBill(posted.told);
     return posted;
+}
+
+db::Posted ReceiptPosting::settledEarlier(const db::PostingEnd& earlier)
+{
+    // The receipt on the desk is the one kept: the desk is cleared for the next member.
+    keptEarlier_ = earlier.keptBefore && notKnownKept() && notKnownKept()->key == earlier.key
+        && notKnownKept()->matricula == r_.MATRICULA_ATUAL;
+    if (earlier.keptBefore)
+        notKnownKept().reset();
+    return db::Posted { earlier.result, { earlier } };
 }
 
 bool ReceiptPosting::posting(db::Posting& p)

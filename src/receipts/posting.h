@@ -115,6 +115,10 @@ public:
     // A bill may be live at the service though its creation went unanswered:
     // the next confirmation asks for it before it creates one.
     bool billUnanswered() const { return !r_.unansweredBill.isEmpty(); }
+    // The last post() found the receipt of the member on the desk kept by an
+    // earlier confirmation whose end was not known, and posted nothing: the
+    // desk is cleared for the next member.
+    bool keptEarlier() const { return keptEarlier_; }
     // The contract e-mail of a recurring bill: the member alone as a blind
     // copy, the academy's lines and the contract text. Its failure, to be told.
     std::optional<db::PostingEnd> EnvioContrato();
@@ -129,6 +133,9 @@ public:
 
 private:
     bool posting(db::Posting& p);
+    // The connection's earlier posting not known to be kept, found kept
+    // (and nothing is posted), or a stop in the wait for its session.
+    db::Posted settledEarlier(const db::PostingEnd& earlier);
     // The member's earlier bills whose fate was left open settled with the
     // service, then the recurring card's bill created and its first charge
     // checked (ContratoVenda_GalaxPay, ValidarContratoVenda_GalaxPay), all
@@ -215,6 +222,7 @@ private:
     Check refusedBefore_ = Check::None;
     bool gatewayRefused_ = false;
     bool stoppedByService_ = false;
+    bool keptEarlier_ = false;
     std::optional<qint64> billEntry_; // the journal's row of this receipt's bill
     net::galaxpay::Answer billRead_; // the bill as the service read it back once made
     bool contractWanted_ = false;

@@ -604,10 +604,9 @@ bool TFRMRECEBIMENTOS::ABRE_TABELAS()
     for (const ScratchList::Kind kind : { ScratchList::Kind::OtherItems, ScratchList::Kind::Lockers }) {
         const db::TableDef t = ScratchList::definition(kind);
         ScratchList& list = kind == ScratchList::Kind::OtherItems ? otherItems_ : lockers_;
-        steps.append({ t.name(), [this, t, &list] {
-                          db::createScratchTable(db_, t);
+        steps.append({ t.name(), [this, &list] {
+                          list.create();
                           scratchCreated_ = true;
-                          list.made();
                       } });
     }
     const int pdr = globals().NUMERO_PDR;
@@ -730,12 +729,8 @@ void TFRMRECEBIMENTOS::FormClose()
     closed_ = true;
     if (!scratchCreated_)
         return;
-    try {
-        db::dropScratchTable(db_, otherItemsTable());
-        db::dropScratchTable(db_, lockersTable());
-    } catch (const db::DbError&) {
-        // They go with the connection anyway.
-    }
+    otherItems_.drop();
+    lockers_.drop();
     scratchCreated_ = false;
 }
 

@@ -152,10 +152,17 @@ void TFRMRECEBIMENTOS::BBNCONFIRMAClick()
     posting.askTicket = askRescheduleTicket;
     const QPointer<TFRMRECEBIMENTOS> alive(this);
     const db::Posted posted = posting.post();
-    held.wentThrough(posted.result == db::PostingResult::Committed);
+    held.wentThrough(posted.result == db::PostingResult::Committed || posting.keptEarlier());
     db::tell(posted.told);
     if (!alive)
         return;
+    // Kept by a confirmation told as not known to be kept: cleared as after it.
+    if (posting.keptEarlier()) {
+        BBNCONFIRMA->setEnabled(true);
+        setSearchMode(numberMode_);
+        BBNCANCELAClick();
+        return;
+    }
     if (posted.result != db::PostingResult::Committed) {
         BBNCONFIRMA->setEnabled(true);
         // Whatever stopped it (a refusal, the service, a failed write, the

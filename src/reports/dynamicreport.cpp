@@ -232,8 +232,9 @@ std::unique_ptr<db::Connection> openReportConnection(const db::DataLink& link)
 {
     auto c = db::Connection::open(link, QStringLiteral("dynamic"));
     if (c->engine() == db::Engine::PostgreSQL) {
-        // Besides the read-only transaction each statement runs in.
-        c->exec(QStringLiteral("SET default_transaction_read_only TO on"));
+        // Besides the read-only transaction each statement runs in; a fresh
+        // session of the connection is read-only too.
+        c->setUpEverySession([](db::Connection& s) { s.exec(QStringLiteral("SET default_transaction_read_only TO on")); });
         return c;
     }
     // The file opened again, read-only, and only reads authorised on it.

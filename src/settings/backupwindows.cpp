@@ -4,8 +4,8 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/db/backup.h"
-#include "platform/files/databasefiles.h"
 #include "platform/files/filedialogs.h"
+#include "platform/files/filedoor.h"
 #include "platform/progress/progress.h"
 #include "platform/ui/frameservices.h"
 #include "platform/ui/functionwindows.h"
@@ -198,23 +198,32 @@ void TFRMRESTAURACAODOBACKUP::BBNCONFIRMAClick()
         MENSAGEM(QStringLiteral("!"), MENSAGENS(12), QStringLiteral("Extensão Inaválida"));
         return;
     }
-    // A database's file or log, however named, is no backup: refused while
-    // this desk still holds its own, before anything opens it as one.
-    if (db::Connection* c = main_.ADOConnectionQuorvale()) {
-        try {
-            db::checkRestoreSource(c->engine(), file_);
-        } catch (const db::BackupError& e) {
-            if (e.fault() == db::BackupFault::DatabaseFile) {
-                MENSAGEM(QStringLiteral("!"), files::databaseFileText(), e.file());
-                return;
-            }
-        }
-    }
+    db::Connection* c = main_.ADOConnectionQuorvale();
+    if (!c)
+        return;
     showBusy(true, wait_, { confirma_, retorna_ });
-    restore();
+    // The file taken once, copied and checked whole while this desk still
+    // holds its own database: whatever refuses it is told with its reason,
+    // and the desk goes on.
+    std::unique_ptr<db::RestoreSource> source;
+    try {
+        source = std::make_unique<db::RestoreSource>(c->engine(), file_);
+    } catch (const db::BackupError& e) {
+        showBusy(false, wait_, { confirma_, retorna_ });
+        if (e.refusal() == files::Refusal::Database)
+            files::tellRefusal(e.written());
+        else
+            MENSAGEM(QStringLiteral("!"), MENSAGENS(12), e.message());
+        return;
+    } catch (const db::DbError& e) {
+        showBusy(false, wait_, { confirma_, retorna_ });
+        MENSAGEM(QStringLiteral("!"), MENSAGENS(12), e.message());
+        return;
+    }
+    restore(*source);
 }
 
-void TFRMRESTAURACAODOBACKUP::restore()
+void TFRMRESTAURACAODOBACKUP::restore(const db::RestoreSource& source)
 {
     bool restored = false;
     if (db::Connection* c = main_.ADOConnectionQuorvale()) {
@@ -222,7 +231,7 @@ void TFRMRESTAURACAODOBACKUP::restore()
         // Nothing of this program may hold the database while it is replaced.
         main_.releaseConnections();
         try {
-            db::restoreDatabase(link, file_);
+            db::restoreDatabase(link, source);
             restored = true;
         } catch (const std::exception& e) {
             exceptionlog::append(QStringLiteral("restore de ") + file_ + QStringLiteral(": ") + QString::fromUtf8(e.what()));

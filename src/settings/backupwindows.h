@@ -8,6 +8,10 @@
 
 class QFileDialog;
 
+namespace qv::db {
+class RestoreSource;
+}
+
 namespace qv::settings {
 
 // Plugs the backup, restore and purge windows into their menu entries.
@@ -61,7 +65,7 @@ public:
     const QString& PStrArquivo() const { return file_; }
 
 private:
-    void restore();
+    void restore(const db::RestoreSource& source);
 
     ui::FrameServices& main_;
     QComboBox* drive_;

@@ -2,12 +2,11 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/db/transaction.h"
-#include "platform/files/databasefiles.h"
+#include "platform/files/filedoor.h"
 #include "platform/ui/widgets.h"
 #include "settings/pages.h"
 #include "settings/settingshub.h"
 
-#include <QFile>
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
@@ -67,10 +66,14 @@ void storeNow(SettingsPage& p, const Picture& pic, const QVariant& bytes)
 void choose(SettingsPage& p, const Picture& pic)
 {
     const QString file = pictureChooser()(&p, QStringLiteral("Escolha do fundo para carteira"), kJpegFilter);
-    if (file.isEmpty() || files::refusedAsDatabase(file))
+    if (file.isEmpty())
         return;
-    QFile f(file);
-    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    const files::ReadFile read = files::readFile(file, files::kPictureBytes);
+    if (!read) {
+        files::tellRefusal(read, MENSAGENS(12));
+        return;
+    }
+    const QByteArray& bytes = read.bytes;
     // The file's own JPEG data is what is kept, once it is known to be a picture.
     if (QImage::fromData(bytes, "JPEG").isNull()) {
         MENSAGEM(QStringLiteral("!"), MENSAGENS(12), QStringLiteral("Imagem JPEG"));

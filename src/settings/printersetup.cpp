@@ -1,7 +1,6 @@
 #include "settings/printersetup.h"
 
 #include "core/clock.h"
-#include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/paths.h"
 #include "core/routines.h"
@@ -47,12 +46,7 @@ QString printerConfigLine(const QString& name, const QString& port, const QStrin
 files::Written writePrinterConfig(const QString& line)
 {
     // In the encoding the login reads it with.
-    files::FileWriter f(printerConfigPath(), files::WriteWay::Replace);
-    if (f.open() == files::Refusal::None && f.write(line.toLocal8Bit() + "\r\n"))
-        f.commit();
-    if (f.result().refusal == files::Refusal::Failed)
-        exceptionlog::append(f.errorString());
-    return f.result();
+    return files::writeFile(printerConfigPath(), line.toLocal8Bit() + "\r\n");
 }
 
 const QStringList& letterTokens()

@@ -192,10 +192,8 @@ bool applyPrinter(SettingsPage& p)
     if (const files::Written written
         = writePrinterConfig(printerConfigLine(p.text(kPrinter), p.text(kReceiptPort), p.text(kCopies), p.text(kReceiptAddress)));
         !written) {
-        if (written.refusal == files::Refusal::Database)
-            files::tellRefusal(written);
-        else
-            MENSAGEM(QStringLiteral("!"), MENSAGENS(65), QStringLiteral("config.txt"));
+        // Told in its own words: the database's, a full drive's, or as a write that failed.
+        files::tellRefusal(written, MENSAGENS(12), MENSAGENS(65));
         return false;
     }
     try {

@@ -6,6 +6,7 @@
 #include "core/paths.h"
 #include "platform/db/dberror.h"
 #include "platform/db/transaction.h"
+#include "platform/files/filedoor.h"
 #include "platform/progress/progress.h"
 #include "platform/ui/keyboard.h"
 
@@ -63,6 +64,13 @@ QuorvaleApplication::QuorvaleApplication(int& argc, char** argv)
 {
     installPortugueseTranslations();
     ui::installDeskKeys();
+    // The log is appended through the door like every other file: only to a
+    // text of its own, no link at its name, never a database's file.
+    exceptionlog::setWriter([](const QString& path, const QByteArray& line) {
+        const files::Written w
+            = files::writeFile(path, line, files::WriteWay::Append, files::textKind(), files::LinkAtName::Refused);
+        return w ? QString() : files::refusalWords(w, QStringLiteral("não é um arquivo de texto comum"));
+    });
 }
 
 bool installPortugueseTranslations()

@@ -6,6 +6,7 @@
 #include "platform/db/backup.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
+#include "platform/files/filedoor.h"
 #include "platform/ui/widgets.h"
 #include "shell/backupfiles.h"
 
@@ -27,12 +28,6 @@ void error73(ui::WaitCursor* hourglass, const QString& detail = QString())
     QCoreApplication::processEvents();
 }
 
-// A refused target is told by its words and file, whatever the write was.
-bool refused(const db::BackupError& e)
-{
-    return e.fault() == db::BackupFault::DatabaseFile || e.fault() == db::BackupFault::NotABackup;
-}
-
 bool backUp(db::Connection& c, QChar drive, const QString& name, Retention retention, ui::WaitCursor* hourglass)
 {
     const QString folder = backupFolder();
@@ -41,15 +36,21 @@ bool backUp(db::Connection& c, QChar drive, const QString& name, Retention reten
     try {
         db::backupDatabase(c, file);
     } catch (const db::BackupError& e) {
-        // A database's file in the backup's place is told by name; any other
-        // failure there is told without one, and logged.
-        if (e.fault() != db::BackupFault::DatabaseFile)
+        // A database's file in the backup's place is told by name, a drive
+        // with no room left by its own words; any other failure there is
+        // told without one, and logged with its cause.
+        if (e.written().driveFull()) {
+            exceptionlog::append(QStringLiteral("backup: ") + e.message());
+            error73(hourglass, kCR + files::driveFullText());
+            return false;
+        }
+        if (e.refusal() != files::Refusal::Database)
             throw;
         error73(hourglass, kCR + e.message());
         return false;
     }
     if (!QFileInfo::exists(file)) {
-        error73(hourglass, kCR + QStringLiteral("Unidade de Gravação cheia !!!"));
+        error73(hourglass, kCR + files::driveFullText());
         return false;
     }
     const bool copy = drive != u'C';
@@ -58,12 +59,14 @@ bool backUp(db::Connection& c, QChar drive, const QString& name, Retention reten
         // Never onto a database's file, ours or another academy's, nor any
         // file but an earlier copy of the same name, replaced once the new
         // one is whole. It returns only with the whole copy at its name.
-        const QString full = kCR + QStringLiteral("Unidade inválida -> ") + drive + QStringLiteral(" ou ") + kCR
-            + QStringLiteral("Unidade de Gravação cheia !!!");
+        const QString full
+            = kCR + QStringLiteral("Unidade inválida -> ") + drive + QStringLiteral(" ou ") + kCR + files::driveFullText();
         try {
             db::copyBackup(c.engine(), file, target);
         } catch (const db::BackupError& e) {
-            error73(hourglass, refused(e) ? kCR + e.message() : full);
+            // What is at the name is told by its words; a copy that could
+            // not be written, as the drive that did not take it.
+            error73(hourglass, e.refusal() == files::Refusal::Failed ? full : kCR + e.message());
             return false;
         } catch (const db::DbError&) {
             error73(hourglass, full);

@@ -161,10 +161,11 @@ QString handOverPath()
 
 std::optional<QString> readHandOver()
 {
-    QFile f(handOverPath());
-    if (!f.open(QIODevice::ReadOnly))
+    // Only the hand-over itself: anything else at its name is no list of addresses.
+    const files::ReadFile read = files::readFile(handOverPath(), files::kTextBytes);
+    if (!read)
         return std::nullopt;
-    const QByteArray bytes = f.readAll();
+    const QByteArray& bytes = read.bytes;
     // Written by this program in UTF-8; an older file is in the Windows code page.
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8(bytes);

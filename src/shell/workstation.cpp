@@ -3,7 +3,6 @@
 #include "core/globals.h"
 #include "platform/db/schema.h"
 #include "platform/db/transaction.h"
-#include "platform/files/databasefiles.h"
 #include "platform/files/filedoor.h"
 #include "platform/printer/printfast.h"
 #include "printing/naofiscal.h"
@@ -16,12 +15,20 @@ namespace qv::shell {
 
 namespace {
 
-QString firstLine(const QString& path)
+// The first line of a file of the workstation's own; none when there is no
+// file. Anything else at its name (a pipe, a link, a folder, too much) is
+// refused as unreadable, never waited on.
+std::optional<QString> firstLine(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw std::runtime_error(("não foi possível ler " + path).toStdString());
-    return QString::fromLocal8Bit(f.readLine()).trimmed();
+    const files::ReadFile read = files::readFile(path, files::kTextBytes);
+    if (read.missing())
+        return std::nullopt;
+    if (!read)
+        throw std::runtime_error(
+            ("não foi possível ler " + read.file + ": " + files::refusalWords(read, QStringLiteral("não é um arquivo comum")))
+                .toStdString());
+    const QByteArray line = read.bytes.left(read.bytes.indexOf('\n'));
+    return QString::fromLocal8Bit(line).trimmed();
 }
 
 } // namespace
@@ -29,12 +36,11 @@ QString firstLine(const QString& path)
 int workstationNumber(db::Connection& c, const QString& folder)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("PDR.txt"));
-    if (QFile::exists(path)) {
+    if (const std::optional<QString> line = firstLine(path)) {
         bool ok = false;
-        const QString line = firstLine(path);
-        const int n = line.toInt(&ok);
+        const int n = line->toInt(&ok);
         if (!ok)
-            throw std::runtime_error(("'" + line + "' não é um número de PDR válido").toStdString());
+            throw std::runtime_error(("'" + *line + "' não é um número de PDR válido").toStdString());
         return n;
     }
     // The number is unique in ControlePDR: a workstation that loses the race
@@ -57,12 +63,8 @@ int workstationNumber(db::Connection& c, const QString& folder)
                 throw db::DbError(error);
             continue;
         }
-        files::FileWriter f(path, files::WriteWay::Replace);
-        if (f.open() != files::Refusal::None || !f.write(QByteArray::number(number) + "\r\n")
-            || f.commit() != files::Refusal::None)
-            throw std::runtime_error(("não foi possível gravar " + f.file() + ": "
-                + (f.result().refusal == files::Refusal::Database ? files::databaseFileText() : f.errorString()))
-                                         .toStdString());
+        if (const files::Written w = files::writeFile(path, QByteArray::number(number) + "\r\n"); !w)
+            throw std::runtime_error(("não foi possível gravar " + w.file + ": " + files::refusalWords(w)).toStdString());
         try {
             tx.commit();
         } catch (...) {
@@ -92,10 +94,10 @@ PrinterConfig parsePrinterConfig(const QString& line)
 
 std::optional<PrinterConfig> readPrinterConfig(const QString& folder)
 {
-    const QString path = QDir(folder).filePath(QStringLiteral("config.txt"));
-    if (!QFile::exists(path))
+    const std::optional<QString> line = firstLine(QDir(folder).filePath(QStringLiteral("config.txt")));
+    if (!line)
         return std::nullopt;
-    return parsePrinterConfig(firstLine(path));
+    return parsePrinterConfig(*line);
 }
 
 bool usePrinterConfig(const QString& folder)

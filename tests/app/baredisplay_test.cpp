@@ -177,8 +177,8 @@ protected:
         insert(QStringLiteral("AlunosAtividades"), { { "MATRICULA", "0000000123" }, { "ATIVIDADE", "01" } });
     }
 
-    // The desk started on the display, the receipts window open in front.
-    std::optional<Desk> openReceipts()
+    // The desk started on the display and logged in, the main window in front.
+    std::optional<Desk> loggedIn()
     {
         QProcess* p = launch(QStringLiteral("99\nQUORVA\n"),
             { { QStringLiteral("QUORVALE_TEST_CONSOLE"), QStringLiteral("1") },
@@ -190,6 +190,16 @@ protected:
             ADD_FAILURE() << "no login: " << desk.seen().join(u'\n').toStdString();
             return std::nullopt;
         }
+        return desk;
+    }
+
+    // The desk started on the display, the receipts window open in front.
+    std::optional<Desk> openReceipts()
+    {
+        std::optional<Desk> started = loggedIn();
+        if (!started)
+            return std::nullopt;
+        Desk& desk = *started;
         desk.send(QStringLiteral("menu MNRECEBIMENTOS"));
         if (!desk.waitUntil(QStringLiteral("front"), QStringLiteral("TFRMRECEBIMENTOS"), qv::test::kHangMs)) {
             ADD_FAILURE() << "no receipts window: " << desk.seen().join(u'\n').toStdString();
@@ -238,6 +248,7 @@ protected:
     }
 
     void enterAtABoxAfterAKeyItDroppedAnswersItOnce();
+    void theFramesKeysRightAfterTheLogin();
 
     BareDisplay display;
 };
@@ -294,6 +305,35 @@ void TypedAtTheDisplay::enterAtABoxAfterAKeyItDroppedAnswersItOnce()
         std::count_if(desk.seen().cbegin(), desk.seen().cend(), [](const QString& l) { return l.startsWith(kWrongNumber); }),
         told)
         << log();
+}
+
+// Right after the login's last box has gone the frame has the keyboard:
+// Alt and a menu's letter open that menu, Esc closes it again, and F5
+// opens the receipts desk, each typed through the X server.
+void TypedAtTheDisplay::theFramesKeysRightAfterTheLogin()
+{
+    std::optional<Desk> started = loggedIn();
+    ASSERT_TRUE(started);
+    Desk& desk = *started;
+    const auto log = [&desk] { return desk.seen().join(u'\n').toStdString(); };
+    ASSERT_TRUE(display.type({ QStringLiteral("alt+u") }));
+    ASSERT_TRUE(desk.waitUntil(QStringLiteral("popup"), QStringLiteral("Utilitários"), qv::test::kHangMs)) << log();
+    ASSERT_TRUE(display.type({ QStringLiteral("Escape"), QStringLiteral("Escape") }));
+    ASSERT_TRUE(desk.waitUntil(QStringLiteral("popup"), QStringLiteral("none"), qv::test::kHangMs)) << log();
+    ASSERT_TRUE(display.type({ QStringLiteral("F5") }));
+    ASSERT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("TFRMRECEBIMENTOS"), qv::test::kHangMs)) << log();
+}
+
+TEST_F(TypedAtTheDisplay, WithoutAWindowManagerTheFramesKeysWorkRightAfterTheLogin)
+{
+    theFramesKeysRightAfterTheLogin();
+}
+
+TEST_F(TypedAtTheDisplay, WithAWindowManagerTheFramesKeysWorkRightAfterTheLogin)
+{
+    if (!display.withWindowManager())
+        GTEST_SKIP() << "no window manager (openbox) on this machine";
+    theFramesKeysRightAfterTheLogin();
 }
 
 TEST_F(TypedAtTheDisplay, WithoutAWindowManagerEnterAtABoxAfterAKeyItDroppedAnswersItOnce)

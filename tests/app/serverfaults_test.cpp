@@ -203,6 +203,37 @@ TEST_F(ServerFaults, AStalledPostingEndsWithinTheLimitAndTheSamePostingThenSucce
     supplyCommits(desk, 0);
 }
 
+// The server ends the desk's session while the desk stands idle (as a
+// server restarted ends every session): its next action opens its window
+// and posts, with no box in between, on a session made again.
+TEST_F(ServerFaults, ADeskWhoseSessionTheServerEndedWhileIdleWorksAtItsNextAction)
+{
+    Desk desk = start();
+    ASSERT_TRUE(desk.waitForLogin(QStringLiteral("99"), qv::test::kProgramStartMs)) << desk.seen().join(u'\n').toStdString();
+    const QList<qint64> backends = server.sessions(kDatabase, QStringLiteral("quorvale_main"));
+    ASSERT_EQ(backends.size(), 1) << server.error().toStdString();
+    {
+        auto admin = db::Connection::open(server.link(kDatabase), QStringLiteral("admin"));
+        admin->scalar(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backends.front()));
+    }
+    QElapsedTimer gone;
+    gone.start();
+    while (server.sessions(kDatabase, QStringLiteral("quorvale_main")).contains(backends.front())
+        && gone.elapsed() < qv::test::kHangMs)
+        QThread::msleep(20);
+    // The heartbeat's ticks go by meanwhile.
+    desk.idle(2500);
+    typeSupply(desk);
+    ASSERT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("TFRMSUPRIMENTODECAIXA"), qv::test::kHangMs))
+        << desk.seen().join(u'\n').toStdString();
+    desk.send(QStringLiteral("click BBNCONFIRMA"));
+    EXPECT_TRUE(suppliesReach(1, qv::test::kHangMs)) << desk.seen().join(u'\n').toStdString();
+    EXPECT_FALSE(std::any_of(desk.seen().cbegin(), desk.seen().cend(), [](const QString& l) {
+        return l.startsWith(QStringLiteral("box: "));
+    })) << desk.seen().join(u'\n').toStdString();
+    EXPECT_TRUE(desk.running());
+}
+
 // Every connection takes three seconds to open (a slow link).
 TEST_F(ServerFaults, ADeskWhoseConnectionsOpenSlowlyStartsWithoutTheDatabaseMessage)
 {

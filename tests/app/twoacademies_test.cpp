@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Its own namespace: the folder's test files are compiled together.
@@ -852,6 +853,105 @@ protected:
         EXPECT_EQ(seenIn(dbB), QStringLiteral("ok:88 89"));
     }
 };
+
+// A's error log a link to A's own database, then to B's, when a failure is
+// logged (a backup whose folder is a plain file): the line goes to neither,
+// A's desk keeps every lock it holds, and both desks go on posting.
+TEST_F(TwoAcademies, TheErrorLogIsNeverADatabase)
+{
+    std::optional<Desk> deskB;
+    QProcess* pB = startDesk(deskB, saB);
+    ASSERT_NE(pB, nullptr);
+    post(*deskB, dbB, QStringLiteral("88"), QStringLiteral("ok:88"));
+    std::optional<Desk> deskA;
+    QProcess* pA = startDesk(deskA, sa);
+    ASSERT_NE(pA, nullptr);
+    Desk& a = *deskA;
+    post(a, dbA, QStringLiteral("77"), QStringLiteral("ok:77"));
+    // The backup's folder a plain file: every backup fails, and is logged.
+    const QString backups = QDir(sa).filePath(QStringLiteral("Backup"));
+    ASSERT_TRUE(QDir(backups).removeRecursively());
+    {
+        QFile plain(backups);
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    }
+    const QString log = QDir(sa).filePath(QStringLiteral("quorvale.log"));
+    const auto locks = [&](const QString& file) { return qv::test::locksHeldOn(file, pA->processId(), qv::test::kShmHeldByte); };
+    // A backup on drive C, told as failed.
+    const auto failedBackup = [&] {
+        steps(a,
+            { QStringLiteral("menu MNBACKUP"), QStringLiteral("wait TFRMBACKUP"), QStringLiteral("key Down"),
+                QStringLiteral("key Down") });
+        a.send(QStringLiteral("click BBNCONFIRMA"));
+        EXPECT_EQ(told(a), QStringLiteral("box: Erro ao fazer o Backup !"));
+        backupOver(a);
+        steps(a, { QStringLiteral("click BBNRETORNA"), QStringLiteral("wait FRMSAPRINCIPAL") });
+    };
+    const int heldOnLog = locks(dbA + QStringLiteral("-shm"));
+    ASSERT_GT(heldOnLog, 0);
+    for (const QString& target : { dbA, dbA + QStringLiteral("-wal"), dbB }) {
+        SCOPED_TRACE("the log a link to " + target.toStdString());
+        QFile::remove(log);
+        ASSERT_TRUE(QFile::link(target, log));
+        const qint64 size = QFileInfo(target).size();
+        const QByteArray header = headerOf(target);
+        failedBackup();
+        EXPECT_TRUE(QFileInfo(log).isSymLink()) << "the link replaced";
+        EXPECT_EQ(headerOf(target), header);
+        if (target == dbB) {
+            EXPECT_EQ(QFileInfo(target).size(), size) << "a line appended to B's database";
+        }
+        EXPECT_EQ(locks(dbA + QStringLiteral("-shm")), heldOnLog) << "a lock of A's desk given up";
+    }
+    // The same failure with no link at the log's name: its line is there.
+    QFile::remove(log);
+    failedBackup();
+    QFile logged(log);
+    ASSERT_TRUE(logged.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(logged.readAll().contains(":backup: ")) << "the failure never reached the log";
+    post(a, dbA, QStringLiteral("78"), QStringLiteral("ok:77 78"));
+    post(*deskB, dbB, QStringLiteral("89"), QStringLiteral("ok:88 89"));
+    for (auto [desk, p] : { std::pair { &a, pA }, std::pair { &*deskB, pB } }) {
+        desk->send(QStringLiteral("quit"));
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitCode(), 0);
+    }
+    EXPECT_EQ(seenIn(dbA), QStringLiteral("ok:77 78"));
+    EXPECT_EQ(seenIn(dbB), QStringLiteral("ok:88 89"));
+    QFile::remove(backups);
+}
+
+// A pipe where a start reads a file of its own: the clean-end note costs
+// the start its whole-file check and nothing more, the desk logs in and
+// posts; the workstation's number stops the start with its word, and the
+// program ends, never waiting on the pipe.
+TEST_F(TwoAcademies, APipeAtANameAStartReadsHoldsNoStart)
+{
+    const QString note = dbA + QStringLiteral("-clean");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(note).constData(), 0600), 0);
+    {
+        std::optional<Desk> deskA;
+        QProcess* pA = startDesk(deskA, sa);
+        ASSERT_NE(pA, nullptr);
+        post(*deskA, dbA, QStringLiteral("77"), QStringLiteral("ok:77"));
+        deskA->send(QStringLiteral("quit"));
+        ASSERT_TRUE(pA->waitForFinished(60000));
+        EXPECT_EQ(pA->exitCode(), 0);
+    }
+    QFile::remove(note);
+    const QString pdr = QDir(sa).filePath(QStringLiteral("PDR.txt"));
+    QFile::remove(pdr);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pdr).constData(), 0600), 0);
+    QProcess* p = launch(QStringLiteral("99\nQUORVA\n"), { { QStringLiteral("QUORVALE_TEST_CONSOLE"), QStringLiteral("1") } });
+    ASSERT_NE(p, nullptr);
+    Desk d(*p);
+    const QString line = told(d);
+    EXPECT_TRUE(line.contains(QStringLiteral("PDR.txt"))) << line.toStdString();
+    ASSERT_TRUE(p->waitForFinished(qv::test::kProgramStartMs)) << "the start waits on the pipe";
+    EXPECT_NE(p->exitCode(), 0);
+    QFile::remove(pdr);
+    EXPECT_EQ(seenIn(dbA), QStringLiteral("ok:77"));
+}
 
 TEST_F(TwoAcademiesPorts, ThePortTakesNoneOfAnotherAcademysFiles)
 {

@@ -213,7 +213,7 @@ TEST_F(ItemisedReport, ClosingReportShowsEverySectionAndTheDrawer)
     setting(QStringLiteral("Tipo_Recebimento"), QStringLiteral("Sim"));
     const report::Document d = closing(true);
     if (const QString folder = qEnvironmentVariable("QV_SCREENS"); !folder.isEmpty() && engine() == db::Engine::SQLite)
-        report::writePdf(d, QDir(folder).filePath(QStringLiteral("29-fechamento-descriminado.pdf")));
+        (void)report::writePdf(d, QDir(folder).filePath(QStringLiteral("29-fechamento-descriminado.pdf")));
     const QStringList t = d.texts();
     EXPECT_EQ(d.title(), QStringLiteral("Relatório de Fechamento"));
     EXPECT_TRUE(t.contains(QStringLiteral("Relatório Fechamento de Operador(SIMULADO)")));
@@ -274,7 +274,7 @@ TEST_F(ItemisedReport, ConferenceListsFeesByTypePlansByMemberAndFormsByMember)
     s.changes = false;
     const report::Document d = conference(s);
     if (const QString folder = qEnvironmentVariable("QV_SCREENS"); !folder.isEmpty() && engine() == db::Engine::SQLite)
-        report::writePdf(d, QDir(folder).filePath(QStringLiteral("29-conferencia-descriminada-completa.pdf")));
+        (void)report::writePdf(d, QDir(folder).filePath(QStringLiteral("29-conferencia-descriminada-completa.pdf")));
     const QStringList t = d.texts();
     EXPECT_EQ(d.title(), QStringLiteral("Relatório Descriminado"));
     EXPECT_TRUE(t.contains(QStringLiteral("Relatório de Fechamento de Operador Descriminado")));

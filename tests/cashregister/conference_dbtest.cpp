@@ -77,7 +77,7 @@ protected:
     {
         const QString folder = qEnvironmentVariable("QV_SCREENS");
         if (!folder.isEmpty() && engine() == db::Engine::SQLite)
-            report::writePdf(d, QDir(folder).filePath(name + QStringLiteral(".pdf")));
+            (void)report::writePdf(d, QDir(folder).filePath(name + QStringLiteral(".pdf")));
     }
 };
 

@@ -553,7 +553,7 @@ TEST_F(PendingReport, AnEmptySelectionStillPrintsItsTotals)
     if (!qEnvironmentVariable("QV_SCREENS").isEmpty() && engine() == db::Engine::SQLite) {
         debtRow(kAna, "MENSALIDADE DEZEMBRO", "01");
         member(kBia, "BEATRIZ SOUZA LIMA", 80, { QStringLiteral("ALUNOS") }, "F");
-        report::writePdf(laidOut({}), qEnvironmentVariable("QV_SCREENS") + QStringLiteral("/30-relatorio.pdf"));
+        (void)report::writePdf(laidOut({}), qEnvironmentVariable("QV_SCREENS") + QStringLiteral("/30-relatorio.pdf"));
     }
 }
 

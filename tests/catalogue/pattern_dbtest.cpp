@@ -1,6 +1,8 @@
 #include "registerfixture.h"
 
+#include "platform/db/statementobserver.h"
 #include "platform/report/output.h"
+#include "support/stalls.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -124,34 +126,55 @@ TEST_F(Pattern, TableThatCannotBeOpenedClosesTheWindow)
     }
 }
 
+// The server ends the desk's session while Confirma posts: a failed write,
+// its cause logged. Ended while the window waited for Confirma, the session
+// is made again for the posting, which is kept.
 TEST_F(Pattern, ConnectionLostDuringConfirmaIsAFailedWriteWithItsCauseLogged)
 {
     if (engine() != db::Engine::PostgreSQL)
         GTEST_SKIP() << "a server connection is ended from another session";
     db().exec(QStringLiteral("INSERT INTO Operadores (CODIGO, NOME) VALUES ('01', 'ANA')"));
-    for (const char* mode : { "SBALTERAR", "SBINCLUIR" }) {
-        SCOPED_TRACE(mode);
-        auto w = open(catalogue::operatorsRegister());
-        w->setCurrentRow(0);
-        click(*w, mode);
-        if (QString::fromLatin1(mode) == QLatin1String("SBINCLUIR")) {
-            type(*w, "DBEDTCODIGO", QStringLiteral("02"));
-            type(*w, "DBEDTNOME", QStringLiteral("BIA"));
+    const auto watching = openConnection();
+    for (const bool whilePosting : { true, false }) {
+        for (const char* mode : { "SBALTERAR", "SBINCLUIR" }) {
+            SCOPED_TRACE(std::string(mode) + (whilePosting ? " while it posts" : " before Confirma"));
+            auto w = open(catalogue::operatorsRegister());
+            w->setCurrentRow(0);
+            click(*w, mode);
+            const bool including = QString::fromLatin1(mode) == QLatin1String("SBINCLUIR");
+            if (including) {
+                type(*w, "DBEDTCODIGO", whilePosting ? QStringLiteral("02") : QStringLiteral("03"));
+                type(*w, "DBEDTNOME", QStringLiteral("BIA"));
+            }
+            bool ended = false;
+            const auto end = [&] { ended = qv::test::endSession(db(), *watching); };
+            if (whilePosting)
+                db::setStatementObserver(db(), [&](const QString& sql, const db::Params&) {
+                    if (!ended && (sql.startsWith(QLatin1String("UPDATE")) || sql.startsWith(QLatin1String("INSERT"))))
+                        end();
+                });
+            else
+                end();
+            messages().clear();
+            qv::test::LoggedErrors logged;
+            click(*w, "BBNCONFIRMA");
+            db::setStatementObserver(db(), {});
+            ASSERT_TRUE(ended);
+            if (!whilePosting) {
+                EXPECT_EQ(messages().texts(), QStringList());
+                continue;
+            }
+            ASSERT_EQ(messages().shown().size(), 1);
+            EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Gravando na tabela !"));
+            ASSERT_FALSE(logged.lines().isEmpty());
+            EXPECT_FALSE(logged.lines()[0].trimmed().isEmpty());
+            qv::test::settle();
+            EXPECT_FALSE(w->isVisible());
         }
-        const int backend = db().scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
-        openConnection()->exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend));
-        messages().clear();
-        qv::test::LoggedErrors logged;
-        click(*w, "BBNCONFIRMA");
-        ASSERT_EQ(messages().shown().size(), 1);
-        EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Gravando na tabela !"));
-        ASSERT_FALSE(logged.lines().isEmpty());
-        EXPECT_FALSE(logged.lines()[0].trimmed().isEmpty());
-        qv::test::settle();
-        EXPECT_FALSE(w->isVisible());
-        ASSERT_TRUE(db().reconnect());
     }
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Operadores")).toInt(), 1);
+    // Only what was posted on a session made again is kept: 03, not 02.
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Operadores")).toInt(), 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Operadores WHERE CODIGO = '02'")).toInt(), 0);
 }
 
 TEST_F(Pattern, QueryWindowOverATableThatCannotBeReadTellsAndLogsIt)

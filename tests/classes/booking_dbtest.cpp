@@ -365,7 +365,7 @@ TEST_F(ClassBookings, PortalBookingsAndTheReportOfOneAcademy)
     EXPECT_FALSE(texts.contains(s("DE OUTRA")));
     const QByteArray folder = qgetenv("QV_SCREENS");
     if (!folder.isEmpty())
-        report::writePdf(*document, QDir(QString::fromLocal8Bit(folder)).filePath(s("bookings.pdf")));
+        (void)report::writePdf(*document, QDir(QString::fromLocal8Bit(folder)).filePath(s("bookings.pdf")));
 }
 
 TEST_F(ClassBookings, TheReportRefusesAnEndBeforeTheStart)
@@ -441,7 +441,8 @@ TEST_F(ClassBookings, TheReportListsEveryClassUnlessOneIsChosen)
     EXPECT_FALSE(output->last().texts().contains(s("ANA")));
     const QByteArray folder = qgetenv("QV_SCREENS");
     if (!folder.isEmpty())
-        report::writePdf(output->jobs.front().document, QDir(QString::fromLocal8Bit(folder)).filePath(s("bookings-all.pdf")));
+        (void)report::writePdf(
+            output->jobs.front().document, QDir(QString::fromLocal8Bit(folder)).filePath(s("bookings-all.pdf")));
 }
 
 TEST_F(ClassBookings, TheDeskStaysLockedUntilAReceptionistIsTyped)

@@ -219,7 +219,7 @@ TEST_F(GroupAttendanceTest, TheMonthReport)
     EXPECT_TRUE(texts.contains(s("Usuário")));
     const QByteArray folder = qgetenv("QV_SCREENS");
     if (!folder.isEmpty())
-        report::writePdf(output->last(), QDir(QString::fromLocal8Bit(folder)).filePath(s("attendance.pdf")));
+        (void)report::writePdf(output->last(), QDir(QString::fromLocal8Bit(folder)).filePath(s("attendance.pdf")));
 }
 
 TEST_F(GroupAttendanceTest, TheCalendarOfADay)

@@ -9,12 +9,15 @@
 #include "cashregister/cashdesk.h"
 #include "driverwait.h"
 #include "gateway/chargereversal.h"
+#include "platform/db/timelimits.h"
 #include "platform/net/paymentjournal.h"
+#include "platform/ui/messagebox.h"
 #include "reversals/earlierday.h"
 #include "reversals/earlierdaymodel.h"
 #include "reversals/earlierdayposting.h"
 #include "support/hang.h"
 #include "support/paymentservice.h"
+#include "support/progressbox.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -57,6 +60,14 @@ protected:
         qv::test::EarlierReceiptRows rows(db(), qv::test::kReversalMember, kNumber, capture);
         rows.months(1, 85, nullptr, kBill);
         rows.payment("A", 85, capture.addDays(60), kBill, 1, capture);
+    }
+    // Only the bill's older rows and December's receipt, nothing reversed yet.
+    void december()
+    {
+        noReversalYet();
+        noCardRows();
+        olderRows();
+        decemberReceipt();
     }
     ReversalOutcome reverseEarlier()
     {
@@ -111,17 +122,21 @@ TEST_F(PickRedo, ARedoAfterTheAnswerOfAPickedChargeIsLostGivesTheRowNoSecondChar
     QList<Tx> year = Service::Bill::monthly(QString(), QDate(2025, 1, 2), 24, QStringLiteral("85.00")).transactions;
     year.last().value = QStringLiteral("85.02");
     // loginFirst: the redo comes after a login has settled the journal;
-    // else it is tried first straight after the loss (another desk, or the
-    // same one reconnected), while the first try's claim on the bill stands.
+    // else it is made straight after the loss (another desk, or the same one
+    // reconnected), while the first try's claim on the bill stands.
     const struct {
         const char* what;
         Loss loss;
         bool loginFirst;
     } cases[] = {
-        { "killed while it waits on the service, redone after a login", Loss::Killed, true },
-        { "killed while it waits on the service, redone before any login", Loss::Killed, false },
-        { "its sessions cut while the service answers, redone after a login", Loss::SessionsCut, true },
-        { "its sessions cut while the service answers, redone before any login", Loss::SessionsCut, false },
+        { .what = "killed while it waits on the service, redone after a login", .loss = Loss::Killed, .loginFirst = true },
+        { .what = "killed while it waits on the service, redone before any login", .loss = Loss::Killed, .loginFirst = false },
+        { .what = "its sessions cut while the service answers, redone after a login",
+            .loss = Loss::SessionsCut,
+            .loginFirst = true },
+        { .what = "its sessions cut while the service answers, redone before any login",
+            .loss = Loss::SessionsCut,
+            .loginFirst = false },
     };
     Service service(fakeGateway());
     QList<gateway::PickRequest> asks;
@@ -135,15 +150,7 @@ TEST_F(PickRedo, ARedoAfterTheAnswerOfAPickedChargeIsLostGivesTheRowNoSecondChar
             continue; // no server to stop
         service.clear();
         service.hold({ kBill, false, year });
-        noReversalYet();
-        db().exec(QStringLiteral("DELETE FROM CobrancaGalax"));
-        db().exec(QStringLiteral("DELETE FROM Formarecebe"));
-        for (const char* table : { "RECEB", "RecebAtividade" })
-            db().exec(QStringLiteral("DELETE FROM %1 WHERE NumeroSequencial <> %2")
-                          .arg(QLatin1String(table))
-                          .arg(qv::test::kReversalReceipt));
-        olderRows();
-        decemberReceipt();
+        december();
         const QStringList was = state();
         fakeGateway().clearRequests();
 
@@ -168,6 +175,11 @@ TEST_F(PickRedo, ARedoAfterTheAnswerOfAPickedChargeIsLostGivesTheRowNoSecondChar
             p.waitForFinished(crash::kDriverStepMs);
             EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
         } else {
+            // The server takes no connection while the answer comes: a desk
+            // whose session is cut would otherwise make it again and go on.
+            const QString database = value(QStringLiteral("SELECT current_database()")).toString();
+            const auto admin = qv::test::postgresAdmin();
+            admin->exec(QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS false").arg(database));
             db().exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
                                      "current_database() AND pid <> pg_backend_pid() AND application_name <> "
                                      "'quorvale_testreset'"));
@@ -176,7 +188,9 @@ TEST_F(PickRedo, ARedoAfterTheAnswerOfAPickedChargeIsLostGivesTheRowNoSecondChar
                 QThread::msleep(5);
             ASSERT_EQ(otherSessions(), 0);
             service.letAnswerGo();
-            ASSERT_TRUE(p.waitForFinished(crash::kDriverStepMs)) << "the desk waits on a server that is gone";
+            const bool ended = p.waitForFinished(crash::kDriverStepMs);
+            admin->exec(QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS true").arg(database));
+            ASSERT_TRUE(ended) << "the desk waits on a server that is gone";
             out += p.readAllStandardOutput();
             EXPECT_TRUE(out.contains("Refazer o estorno"))
                 << out.toStdString() << QString::fromUtf8(p.readAllStandardError()).toStdString();
@@ -188,23 +202,10 @@ TEST_F(PickRedo, ARedoAfterTheAnswerOfAPickedChargeIsLostGivesTheRowNoSecondChar
         EXPECT_EQ(service.givenBack(kBill), QStringList { QStringLiteral("123") });
         EXPECT_EQ(state(), was) << "nothing of the reversal kept";
 
-        // Before a login: refused with a word, nothing asked of the service,
-        // nothing changed.
-        if (!c.loginFirst) {
-            fakeGateway().clearRequests();
-            EXPECT_FALSE(reverseEarlier().kept());
-            ASSERT_FALSE(messages().shown().isEmpty());
-            EXPECT_EQ(messages().shown().last().text, QStringLiteral("Gravando na tabela !"));
-            EXPECT_EQ(messages().shown().last().detail, QStringLiteral("GalaxPayDiario"));
-            EXPECT_TRUE(asked().isEmpty()) << asked().join(u' ').toStdString();
-            EXPECT_TRUE(asks.isEmpty());
-            EXPECT_EQ(service.givenBack(kBill), QStringList { QStringLiteral("123") });
-            EXPECT_EQ(state(), was);
-        }
-
-        // The next login settles the journal; the reversal done again, its
-        // person would pick the other charge now.
-        {
+        // The next login settles the journal and tells what the service did;
+        // or, before any login, the redo finds the dead desk's claim on the
+        // bill and takes it over at once, with the calls it journalled.
+        if (c.loginFirst) {
             messages().clear();
             test::settleJournalAtLogin(db());
             QStringList toldAtLogin;
@@ -213,11 +214,24 @@ TEST_F(PickRedo, ARedoAfterTheAnswerOfAPickedChargeIsLostGivesTheRowNoSecondChar
             EXPECT_EQ(toldAtLogin,
                 QStringList { QStringLiteral("Estornado no GalaxPay sem o estorno do recebimento: fatura %1. Refazer o estorno.")
                                   .arg(kBill) });
+        } else {
+            EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM GalaxPayDiario WHERE Operacao = 'reserva' AND Estado = "
+                                           "'ENVIANDO'"))
+                          .toInt(),
+                1)
+                << "the dead desk's claim still stands";
         }
+        // The reversal done again, its person would pick the other charge now.
         asks.clear();
         fakeGateway().clearRequests();
-        const ReversalOutcome redo = reverseEarlier();
-        EXPECT_TRUE(redo.kept()) << messages().texts().join(u'|').toStdString();
+        std::optional<ReversalOutcome> redo;
+        {
+            qv::test::ProgressBoxWatch boxes;
+            redo = reverseEarlier();
+            EXPECT_TRUE(boxes.seen.filter(QStringLiteral("Aguardando outra estação")).isEmpty())
+                << "waited on a desk that is gone: " << boxes.seen.join(u'|').toStdString();
+        }
+        EXPECT_TRUE(redo->kept()) << messages().texts().join(u'|').toStdString();
         // The earlier pick stands: its charge went back, so it is the row's.
         EXPECT_TRUE(asks.isEmpty()) << "asked again for a row whose charge went back";
         EXPECT_FALSE(asked().contains(QStringLiteral("chargeBackTransaction:124"))) << asked().join(u' ').toStdString();
@@ -234,10 +248,91 @@ TEST_F(PickRedo, ARedoAfterTheAnswerOfAPickedChargeIsLostGivesTheRowNoSecondChar
             QStringList { QStringLiteral("123") });
         EXPECT_TRUE(net::galaxpay::Journal(db()).picksOf(kBill).isEmpty()) << "the pick tied to the reversal";
         EXPECT_TRUE(net::galaxpay::Journal(db()).openOfMember(qv::test::kReversalMember).isEmpty());
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM GalaxPayDiario WHERE Operacao = 'reserva' AND Estado = "
+                                       "'RECUSADA' AND Detalhe LIKE '%tomada por%'"))
+                      .toInt(),
+            c.loginFirst ? 0 : 1)
+            << "taken over from the desk that is gone";
         messages().clear();
         test::settleJournalAtLogin(db());
         EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
     }
+    gateway::setChargePicker(before);
+}
+
+// A desk taking the bill's charge back, alive and waiting on the service:
+// its claim stands, whatever another desk does. The other's reversal of the
+// same receipt waits for it and is told what holds the bill, in the words
+// for a record another holds, nothing sent and nothing kept; once the first
+// desk is done, the bill is free again.
+TEST_F(PickRedo, AClaimOfALiveDeskIsToldWithWhatHoldsTheBill)
+{
+    qv::test::LoggedErrors logged;
+    Service service(fakeGateway());
+    service.hold(
+        { kBill, false, Service::Bill::monthly(QString(), QDate(2025, 1, 2), 24, QStringLiteral("85.00")).transactions });
+    december();
+    int asks = 0;
+    const gateway::ChargePicker before = gateway::setChargePicker([&](const gateway::PickRequest&) {
+        ++asks;
+        return gateway::PickAnswer { true, gateway::Pick { QStringLiteral("124"), QStringLiteral("03") } };
+    });
+
+    // The first desk: 123 picked, its charge-back's answer held by the service.
+    service.holdAnswer(QStringLiteral("chargeBackTransaction"));
+    QProcess p;
+    QByteArray out;
+    ASSERT_TRUE(crash::startDriver(p, QStringLiteral(QV_PAYMENTDRIVER), { dataLink(), QStringLiteral("earlier"), "123" }, out))
+        << crash::notReady(p, out);
+    const QDeadlineTimer heard(crash::kDriverStepMs);
+    while (service.sent(QStringLiteral("chargeBackTransaction")) == 0 && p.state() == QProcess::Running && !heard.hasExpired())
+        QThread::msleep(5);
+    ASSERT_EQ(service.sent(QStringLiteral("chargeBackTransaction")), 1) << QString::fromUtf8(out).toStdString();
+
+    // The claim names a live desk: not taken, whoever asks.
+    net::galaxpay::ClaimHolder holder;
+    EXPECT_FALSE(net::galaxpay::Journal(db()).claim(kBill, qv::test::kReversalMember, &holder));
+    EXPECT_EQ(holder.workstation, 1);
+    // Another desk's reversal waits for it, its wait bounded by its own lock limit.
+    const QStringList was = state();
+    fakeGateway().clearRequests();
+    const db::TimeLimits limits = db::timeLimits(db());
+    db::setTimeLimits(db(), { limits.statementMs, 1000 });
+    std::optional<ReversalOutcome> second;
+    {
+        qv::test::ProgressBoxWatch boxes;
+        second = reverseEarlier();
+        EXPECT_FALSE(boxes.seen.filter(QStringLiteral("Aguardando outra estação")).isEmpty())
+            << boxes.seen.join(u'|').toStdString();
+    }
+    db::setTimeLimits(db(), limits);
+    EXPECT_FALSE(second->kept());
+    ASSERT_FALSE(messages().shown().isEmpty());
+    EXPECT_EQ(messages().shown().last().text, QStringLiteral("Registro já alocado"));
+    EXPECT_EQ(
+        messages().shown().last().detail, QStringLiteral("Fatura %1 em estorno na estação 1 desde 11/12/2026 10:00.").arg(kBill));
+    // The refusal as the desk shows it.
+    if (!qgetenv("QV_SCREENS").isEmpty()) {
+        const auto box = ui::buildMessageBox(messages().shown().last());
+        box->show();
+        qv::test::screenshot(*box, "registro-ja-alocado.png");
+    }
+    EXPECT_TRUE(asked().isEmpty()) << asked().join(u' ').toStdString();
+    EXPECT_EQ(asks, 0);
+    EXPECT_EQ(state(), was);
+    EXPECT_TRUE(logged.lines().filter(QStringLiteral("tomada")).isEmpty()) << logged.lines().join(u'|').toStdString();
+
+    // The first desk done, its reversal kept: the bill free again.
+    service.letAnswerGo();
+    ASSERT_TRUE(p.waitForFinished(crash::kDriverStepMs));
+    out += p.readAllStandardOutput();
+    EXPECT_TRUE(out.contains("done 0")) << out.toStdString() << QString::fromUtf8(p.readAllStandardError()).toStdString();
+    EXPECT_EQ(count("Estorno"), 1);
+    crash::waitForOtherSessionsToEnd(db());
+    const std::optional<qint64> free = net::galaxpay::Journal(db()).claim(kBill, qv::test::kReversalMember);
+    EXPECT_TRUE(free);
+    if (free)
+        net::galaxpay::Journal(db()).record(*free, net::galaxpay::JournalState::Refused);
     gateway::setChargePicker(before);
 }
 

@@ -309,7 +309,7 @@ TEST_F(DepositsTest, TransfersBetweenTwoAccounts)
         EXPECT_TRUE(texts.contains(QString::fromLatin1(t))) << t;
     EXPECT_EQ(out->last().orientation(), QPageLayout::Landscape);
     if (!qEnvironmentVariableIsEmpty("QV_SCREENS"))
-        report::writePdf(out->last(), qEnvironmentVariable("QV_SCREENS") + QStringLiteral("/86-transfcc.pdf"));
+        (void)report::writePdf(out->last(), qEnvironmentVariable("QV_SCREENS") + QStringLiteral("/86-transfcc.pdf"));
 }
 
 TEST_F(DepositsTest, TheDepositQueryPadsATypedNumber)
@@ -332,7 +332,7 @@ TEST_F(DepositsTest, TheDepositQueryPadsATypedNumber)
     EXPECT_FALSE(texts.contains(QStringLiteral("DEP 6")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Consulta de Depósito Bancário")));
     if (!qEnvironmentVariableIsEmpty("QV_SCREENS"))
-        report::writePdf(out->last(), qEnvironmentVariable("QV_SCREENS") + QStringLiteral("/86-deposito.pdf"));
+        (void)report::writePdf(out->last(), qEnvironmentVariable("QV_SCREENS") + QStringLiteral("/86-deposito.pdf"));
 }
 
 } // namespace
@@ -384,8 +384,8 @@ TEST_F(DepositReportTest, GroupsByDateAndByAccountWithTheirTotals)
     EXPECT_EQ(
         lineOf(byAccount, QStringLiteral("Total geral do período :")), QStringList { QStringLiteral("3 R$300,00 R$80,00") });
     if (!qEnvironmentVariableIsEmpty("QV_SCREENS")) {
-        report::writePdf(byDate, qEnvironmentVariable("QV_SCREENS") + QStringLiteral("/86-relatorio-data.pdf"));
-        report::writePdf(byAccount, qEnvironmentVariable("QV_SCREENS") + QStringLiteral("/86-relatorio-conta.pdf"));
+        (void)report::writePdf(byDate, qEnvironmentVariable("QV_SCREENS") + QStringLiteral("/86-relatorio-data.pdf"));
+        (void)report::writePdf(byAccount, qEnvironmentVariable("QV_SCREENS") + QStringLiteral("/86-relatorio-conta.pdf"));
     }
 }
 

@@ -227,8 +227,8 @@ TEST_F(EntryQueryTest, PayablesListOnlyTypesInTheChartReceivablesEveryEntry)
     const report::Document receivables = listing(finance::receivablesQuery(), QStringLiteral("1"), QString());
     EXPECT_EQ(numbers(receivables).size(), 8);
     if (!qEnvironmentVariableIsEmpty("QV_SCREENS")) {
-        report::writePdf(payables, qEnvironmentVariable("QV_SCREENS") + QStringLiteral("/84-imprimeapagar.pdf"));
-        report::writePdf(receivables, qEnvironmentVariable("QV_SCREENS") + QStringLiteral("/84-imprimeareceber.pdf"));
+        (void)report::writePdf(payables, qEnvironmentVariable("QV_SCREENS") + QStringLiteral("/84-imprimeapagar.pdf"));
+        (void)report::writePdf(receivables, qEnvironmentVariable("QV_SCREENS") + QStringLiteral("/84-imprimeareceber.pdf"));
     }
 }
 

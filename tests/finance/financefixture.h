@@ -77,7 +77,7 @@ protected:
     static void savePdf(const report::Document& d, const char* name)
     {
         if (!qEnvironmentVariableIsEmpty("QV_SCREENS"))
-            report::writePdf(d, qEnvironmentVariable("QV_SCREENS") + u'/' + QString::fromLatin1(name));
+            (void)report::writePdf(d, qEnvironmentVariable("QV_SCREENS") + u'/' + QString::fromLatin1(name));
     }
     static void screenshot(QWidget& w, const char* name)
     {

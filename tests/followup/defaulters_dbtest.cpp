@@ -4,6 +4,7 @@
 #include "memberstatus/defaulters.h"
 #include "memberstatus/formerrule.h"
 #include "platform/db/statementobserver.h"
+#include "support/stalls.h"
 
 namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
@@ -197,6 +198,24 @@ TEST_F(DefaulterList, ItsTableIsMadeOnceApartFromTheSessionsCommits)
         ASSERT_GE(at, 2);
         EXPECT_EQ(ran.at(at - 2), QStringLiteral("SET LOCAL synchronous_commit TO OFF"));
     }
+}
+
+// The list kept in the session goes with a session the server ends (or the
+// heartbeat's reconnection makes again): while the window holds it, the
+// session made again lists the rule's members again, as they stand then.
+TEST_F(DefaulterList, TheKeptListIsMadeAgainOnAFreshSession)
+{
+    defaulter(n(1), 3);
+    defaulter(n(2), 4);
+    const auto c = defaulterCandidates(db(), QDate(2024, 3, 1), QDate(2024, 3, 10), DefaulterBasis::Fee, QStringLiteral("XXX"));
+    ASSERT_EQ(kept(c).size(), 2);
+    logRow("TeleInadimplentes", n(2), kContactMade);
+    auto watching = openConnection(QStringLiteral("watching"));
+    ASSERT_TRUE(test::endSession(db(), *watching));
+    QStringList listed;
+    for (const auto& r : kept(c))
+        listed << r.value(QStringLiteral("MATRICULA")).toString();
+    EXPECT_EQ(listed, QStringList { n(1) });
 }
 
 // The list writes no membership period: a desk whose writes there are

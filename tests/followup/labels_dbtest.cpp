@@ -12,11 +12,13 @@
 #include "printing/naofiscal.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
+#include "support/smalldisk.h"
 #include "support/widgets.h"
 
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace qv {
@@ -70,6 +72,26 @@ TEST_F(LabelTest, TheAcademyLabelFileKeepsWhatWasSaved)
     hub_->BBNGRAVARClick();
     EXPECT_EQ(memo(), QStringLiteral("NOVO NOME\nRUA UM, 1"));
     EXPECT_EQ(followup::readAcademyLabel(), QStringList({ QStringLiteral("NOVO NOME"), QStringLiteral("RUA UM, 1") }));
+}
+
+// The academy's label saved onto a drive with no room left: told in the
+// drive's own words and the file, the label kept before whole as it was.
+TEST_F(LabelTest, TheAcademyLabelOnAFullDriveIsToldAndKeptAsItWas)
+{
+    const test::FullFolder full(QStringLiteral("Etiquetas.txt"), "ANTIGA\r\nRUA VELHA\r\n");
+    if (!full.ready())
+        GTEST_SKIP() << "the full drive is not tried: " << full.why().toStdString();
+    const test::SaPointedAt pointed(full.path());
+    const QString file = full.file();
+    hub().BBNEMAILClick();
+    edit("EDTCOMPLEMENTO2")->setText(QStringLiteral("TEL. 2222-3333"));
+    test::messages().clear();
+    hub_->BBNGRAVARClick();
+    ASSERT_EQ(test::messages().texts(), QStringList { QStringLiteral("Unidade de Gravação cheia !!!") });
+    EXPECT_EQ(test::messages().shown()[0].detail, file);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("ANTIGA\r\nRUA VELHA\r\n"));
 }
 
 TEST_F(LabelTest, OneColumnPrintsOnTheMainTextPrinterWhateverTheFamily)
@@ -145,7 +167,7 @@ TEST_F(LabelTest, TheHubOpensTheVisitorLabelsWithoutTheSituation)
     ASSERT_EQ(out->jobs.size(), 1u);
     const report::Document& sheet = out->last();
     if (const QByteArray folder = qgetenv("QV_SCREENS"); !folder.isEmpty())
-        report::writePdf(sheet, QString::fromLocal8Bit(folder) + QStringLiteral("/visitor-labels.pdf"));
+        (void)report::writePdf(sheet, QString::fromLocal8Bit(folder) + QStringLiteral("/visitor-labels.pdf"));
     EXPECT_EQ(sheet.title(), QStringLiteral("Etiqueta por Visitante"));
     ASSERT_EQ(sheet.pageCount(), 2);
     EXPECT_EQ(sheet.texts(0).count(QStringLiteral("RJ")), 20);

@@ -3,6 +3,7 @@
 #include "memberlabelsfixture.h"
 #include "platform/report/labels.h"
 #include "platform/report/rows.h"
+#include "support/stalls.h"
 #include "support/widgets.h"
 
 namespace qv {
@@ -167,6 +168,35 @@ TEST_F(MemberLabelsTest, BirthdaysOfMembersOrOfTheirParents)
     EXPECT_EQ(names(enrolled), QStringList({ "BRUNO" }));
     enrolled.filters.situacao = 0;
     EXPECT_TRUE(names(enrolled).isEmpty());
+}
+
+// The picks go with a session the server ends (or the heartbeat's
+// reconnection makes again): the session made again has them, numbered as
+// before, and the next pick takes the next number.
+TEST_F(MemberLabelsTest, PostalCodePicksStayOnASessionMadeAgain)
+{
+    followup::PostalCodePicks picks(db());
+    ASSERT_TRUE(picks.ready());
+    const followup::Street centro { QStringLiteral("RUA"), QStringLiteral("PRIMEIRO DE MARCO"), QStringLiteral("20040002"),
+        QStringLiteral("CENTRO") };
+    const followup::Street recreio { QStringLiteral("AV"), QStringLiteral("DAS AMERICAS"), QStringLiteral("22790000"),
+        QStringLiteral("RECREIO") };
+    picks.add(centro);
+    picks.add(recreio);
+    picks.add(centro);
+    picks.remove(picks.rows()[1][0].toLongLong());
+    const auto before = picks.rows();
+    ASSERT_EQ(before.size(), 2);
+    auto watching = openConnection(QStringLiteral("watching"));
+    ASSERT_TRUE(test::endSession(db(), *watching));
+    EXPECT_EQ(picks.rows(), before);
+    picks.add(recreio);
+    ASSERT_EQ(picks.rows().size(), 3);
+    EXPECT_EQ(picks.rows()[2][3].toString(), QStringLiteral("22790-000"));
+    MemberLabelChoice c;
+    c.kind = MemberLabelKind::PostalCode;
+    c.picks = picks.table();
+    EXPECT_EQ(names(c), QStringList({ "ANA", "BRUNO", "CARLA", "FABIO" }));
 }
 
 TEST_F(MemberLabelsTest, PostalCodePicksGiveOneLabelPerMemberAndStayWithTheirConnection)

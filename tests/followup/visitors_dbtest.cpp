@@ -363,7 +363,7 @@ TEST_F(VisitorQueryTest, EmptyBoundsListEveryVisitorAndATypedNumberIsPadded)
     EXPECT_FALSE(one.texts().contains(QStringLiteral("BRUNO")));
     EXPECT_EQ(one.texts().value(indexOf(one, QStringLiteral("Total de Visitantes :")) + 1), QStringLiteral("1"));
     if (const QByteArray folder = qgetenv("QV_SCREENS"); !folder.isEmpty())
-        report::writePdf(all, QString::fromLocal8Bit(folder) + QStringLiteral("/visitors-query.pdf"));
+        (void)report::writePdf(all, QString::fromLocal8Bit(folder) + QStringLiteral("/visitors-query.pdf"));
 }
 
 TEST_F(VisitorQueryTest, AnEmptyTablePrintsAZeroTotal)

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 #include <thread>
 
 // Its own namespace: the folder's test files are compiled together.
@@ -318,6 +319,42 @@ TEST_F(EmbeddedCopy, TheFileIsCheckedUnlessTheLastRunEndedInOrderAndLeftItAsItWa
     nextRun();
     start();
     EXPECT_FALSE(found_.isEmpty()) << "a file changed since the orderly end is checked";
+}
+
+// The clean-end note's name holding something else (a pipe, a link to a
+// note of another file): the start waits on nothing, says so in the log, and
+// checks the whole file as after a run that did not end in order.
+TEST_F(EmbeddedCopy, ACleanEndNoteThatIsNoNoteIsToldAndTheWholeFileChecked)
+{
+    namespace fs = std::filesystem;
+    const fs::path path(QFile::encodeName(file_).toStdString());
+    const QString note = file_ + QStringLiteral("-clean");
+    for (const bool pipe : { true, false }) {
+        SCOPED_TRACE(pipe ? "a pipe" : "a link");
+        test::LoggedErrors logged;
+        ASSERT_TRUE(start());
+        markCleanEnd();
+        ASSERT_TRUE(QFile::exists(note));
+        const QString kept = file_ + QStringLiteral("-nota");
+        ASSERT_TRUE(QFile::rename(note, kept));
+        if (pipe)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(note).constData(), 0600), 0);
+        else
+            ASSERT_TRUE(QFile::link(kept, note));
+        const fs::file_time_type time = fs::last_write_time(path);
+        test::damageTable(file_, QStringLiteral("Ensaio"));
+        fs::last_write_time(path, time);
+        ASSERT_FALSE(HasFatalFailure());
+        db::forgetDamage();
+        EXPECT_TRUE(start());
+        EXPECT_FALSE(found_.isEmpty()) << "the whole file was not read";
+        EXPECT_FALSE(logged.lines().filter(note).isEmpty()) << logged.lines().join(u'\n').toStdString();
+        QFile::remove(note);
+        QFile::remove(kept);
+        db::forgetDamage();
+        ASSERT_TRUE(QFile::remove(file_));
+        makeCopy();
+    }
 }
 
 // Damage the start does not read at once is found by the whole-file check

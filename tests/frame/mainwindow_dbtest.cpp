@@ -17,6 +17,7 @@
 #include "support/hang.h"
 #include "support/messages.h"
 #include "support/progressbox.h"
+#include "support/stalls.h"
 #include "support/widgets.h"
 
 #include <QAction>
@@ -737,6 +738,8 @@ TEST_F(Shell, HeartbeatReconnectsWhenTheServerComesBack)
             admin->exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(name));
     });
     main_->Timer1Timer();
+    // The windows it closed go once the event loop runs: the reconnection's box held them.
+    qv::test::settle();
 
     EXPECT_EQ(failures, 3);
     EXPECT_EQ(messages().shown()[0].detail, TFRMSAPRINCIPAL::databaseHint());
@@ -797,6 +800,45 @@ TEST_F(Shell, HeartbeatGivesUpOnAServerThatStopsAnswering)
     ASSERT_EQ(logged.lines().size(), 1);
     EXPECT_TRUE(logged.lines()[0].contains(proxy.link().describe())) << logged.lines()[0].toStdString();
     EXPECT_TRUE(desk->ping(qv::test::kHangMs));
+    ASSERT_TRUE(main_->FormShow(&db()));
+}
+
+// The path to the server passes nothing, and goes on passing nothing after
+// the person's OK: the reconnection waits in a box, whose Cancela gives that
+// try up and tells again; at the next try's box the path is back and the
+// desk is connected.
+TEST_F(Shell, TheHeartbeatsReconnectionWaitsInABoxThatCancelaStops)
+{
+    if (engine() != db::Engine::PostgreSQL)
+        GTEST_SKIP() << "needs a server that can stop answering";
+    qv::tools::PgProxy proxy(link());
+    auto desk = db::Connection::open(proxy.link(), QStringLiteral("desk"));
+    ASSERT_TRUE(main_->FormShow(desk.get()));
+    proxy.setForwarding(false);
+    qv::test::LoggedErrors logged;
+    // Past the hang limit the path is back: a desk that waited for it without a box fails, not hangs.
+    qv::test::Unstick unstick([&] { proxy.setForwarding(true); });
+    int boxes = 0;
+    qv::test::ProgressBoxWatch box([&](const QString& line) {
+        if (!line.startsWith(QStringLiteral("Conectando ao banco de dados")))
+            return false;
+        if (boxes == 0) {
+            ++boxes;
+            return true;
+        }
+        if (boxes == 1) {
+            ++boxes;
+            proxy.setForwarding(true);
+        }
+        return false;
+    });
+    box.shot = "reconnect-box.png";
+    main_->Timer1Timer();
+    EXPECT_FALSE(unstick.done()) << "the reconnection waited for the path without a box";
+    EXPECT_EQ(boxes, 2);
+    EXPECT_EQ(messages().count(MENSAGENS(6)), 2) << "the try Cancela gave up is told";
+    EXPECT_TRUE(main_->Timer1()->isActive()) << "reconnected";
+    EXPECT_EQ(desk->scalar(QStringLiteral("SELECT COUNT(*) FROM Usuarios")).toInt(), 1);
     ASSERT_TRUE(main_->FormShow(&db()));
 }
 

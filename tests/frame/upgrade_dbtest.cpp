@@ -4,6 +4,7 @@
 #include "frame/maintenance.h"
 #include "frame/mainwindow.h"
 #include "frame/upgrade.h"
+#include "platform/db/posting.h"
 #include "platform/db/rows.h"
 #include "platform/db/schema.h"
 #include "platform/db/statementobserver.h"
@@ -305,6 +306,8 @@ TEST_F(Upgrade, ADatabaseWithTheFirstTwentyStepsRunsTheRest)
         expected << 45;
     // The kept balances', kept processes' and card records' tables are not there yet.
     expected << 47 << 48 << 49;
+    // Nor the card row of each take-back call in the journal, nor the postings' keys.
+    expected << 51 << 52;
     EXPECT_EQ(r.ran, expected);
     EXPECT_EQ(text("SELECT ENDERECO_LPT FROM Sacvar2"), "0999");
     EXPECT_EQ(text("SELECT TELEFONE FROM AlunosAtivos"), "0212122223333");
@@ -681,6 +684,32 @@ TEST_F(Upgrade, RepeatedChargeRecordsAreReportedAndClearedAndBecomeKeys)
         db::DbError);
     EXPECT_THROW(
         insert("CobrancaGalax", { { "IdFormarecebe", 5 }, { "IdGalax", "1202412021000" }, { "Transacao", "190" } }), db::DbError);
+}
+
+// A database from before the postings' keys: its postings are kept as
+// before, with no key; the upgrade makes the table, and from then on every
+// posting on a server writes its key with its commit.
+TEST_F(Upgrade, ADatabaseBeforeThePostingsKeysGetsTheirTable)
+{
+    rebuildAt(52);
+    const auto post = [this](const char* code) {
+        return db::post(db(), [&](db::Posting& p) {
+            p.insert(QStringLiteral("Eventos"), { { QStringLiteral("CODIGO"), QString::fromLatin1(code) } });
+            return true;
+        });
+    };
+    ASSERT_FALSE(inCatalogue(QStringLiteral("ChavesPostagem")));
+    EXPECT_EQ(post("91"), db::PostingResult::Committed);
+    const upgrade::Result r = upgrade::run(db());
+    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error.toStdString();
+    EXPECT_TRUE(r.ran.contains(52));
+    EXPECT_TRUE(inCatalogue(QStringLiteral("IX_CHAVESPOSTAGEM_MOMENTO")));
+    test::SideDatabase fresh(engine(), saDir(), QStringLiteral("fresh"));
+    expectSameLayout(layoutOf(db()), layoutOf(fresh.db()));
+    EXPECT_EQ(post("92"), db::PostingResult::Committed);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Eventos WHERE CODIGO IN ('91', '92')").toInt(), 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ChavesPostagem").toInt(), engine() == db::Engine::PostgreSQL ? 1 : 0);
+    EXPECT_TRUE(upgrade::run(db()).ran.isEmpty());
 }
 
 TEST(UpgradeSteps, DigitsOfATelephone)

@@ -207,42 +207,144 @@ TEST_F(PaidInstalments, EachRowWrittenKeepsWhatTheAnswerSaid)
     EXPECT_EQ(all[2], QStringLiteral("4|89.90|4|-1|"));
 }
 
-// Rows of older data all naming instalment 1, as the upgrade left them: the
-// charge heard for 1 is none of theirs in particular, so none gets it as its
-// record; a row that alone names its instalment does.
-TEST_F(PaidInstalments, AChargeIsTheRecordOfTheRowThatAloneNamesItsInstalment)
+// The settling acts only on the card row it can tell the charge paid: the
+// row its record names, or an older row that alone names its instalment
+// above the first. Where rows share the number, or only older rows name the
+// first (the upgrade wrote it on all of them), nothing is written (no row,
+// day, record, month or renewal) and the charge is listed for a person.
+TEST_F(PaidInstalments, OnlyTheRowTheChargeCanBeToldToHavePaidIsSettled)
 {
-    const struct {
-        const char* what;
-        int namingOne;
-        QStringList records;
-    } cases[] = {
-        { "three months of older rows all naming 1", 3, {} },
-        { "one row naming 1", 1, { QStringLiteral("1|101") } },
+    qv::test::LoggedErrors logged;
+    // A card row of the open-ended bill, settled and captured on its day,
+    // with the record the service's answer gave it, if any.
+    struct Row {
+        int instalment;
+        QDate capture;
+        int recorded = 0; // the record's instalment; 0: a row of older data
+        const char* transaction = "";
     };
-    for (const auto& c : cases) {
+    const QDate oct(2024, 10, 2), nov(2024, 11, 2), dec(2024, 12, 2);
+    const struct Case {
+        const char* what;
+        QList<Row> rows;
+        int heard; // the instalment heard paid, transaction 101, captured 02/01/2025
+        int settled = -1; // the row settled, by its index; -1: none (the charge listed)
+        bool renewed = false; // the block renewed after it
+    } cases[] = {
+        { .what = "three older rows all naming 1, the first heard",
+            .rows
+            = { { .instalment = 1, .capture = oct }, { .instalment = 1, .capture = nov }, { .instalment = 1, .capture = dec } },
+            .heard = 1 },
+        { .what = "one older row naming 1, the first heard", .rows = { { .instalment = 1, .capture = dec } }, .heard = 1 },
+        { .what = "two older rows naming the instalment heard",
+            .rows = { { .instalment = 4, .capture = nov }, { .instalment = 4, .capture = dec } },
+            .heard = 4 },
+        { .what = "three older rows all naming 1, a later instalment heard",
+            .rows
+            = { { .instalment = 1, .capture = oct }, { .instalment = 1, .capture = nov }, { .instalment = 1, .capture = dec } },
+            .heard = 4 },
+        { .what = "a record naming the charge heard under another instalment",
+            .rows
+            = { { .instalment = 3, .capture = nov }, { .instalment = 4, .capture = dec, .recorded = 3, .transaction = "101" } },
+            .heard = 4 },
+        { .what = "one numbered row, the bill's last, naming the instalment heard",
+            .rows
+            = { { .instalment = 1, .capture = oct }, { .instalment = 1, .capture = nov }, { .instalment = 4, .capture = dec } },
+            .heard = 4,
+            .settled = 2,
+            .renewed = true },
+        { .what = "a numbered row before the bill's last naming the instalment heard",
+            .rows = { { .instalment = 3, .capture = nov }, { .instalment = 4, .capture = dec } },
+            .heard = 3,
+            .settled = 0 },
+        { .what = "the row whose record names the charge, among older rows naming 1",
+            .rows = { { .instalment = 1, .capture = oct }, { .instalment = 1, .capture = nov },
+                { .instalment = 1, .capture = dec, .recorded = 1, .transaction = "101" } },
+            .heard = 1,
+            .settled = 2,
+            .renewed = true },
+        { .what = "the row recorded as the instalment heard, not charged before",
+            .rows = { { .instalment = 1, .capture = nov }, { .instalment = 1, .capture = dec, .recorded = 1 } },
+            .heard = 1,
+            .settled = 1,
+            .renewed = true },
+    };
+    const QStringList others { QStringLiteral("RECEB"), QStringLiteral("RecebAtividade"), QStringLiteral("RECEBE"),
+        QStringLiteral("LancamentoDiario"), QStringLiteral("RecebimentoDiario"), QStringLiteral("Caixa"),
+        QStringLiteral("Sequencial1") };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        db().exec(QStringLiteral("DELETE FROM CobrancaGalax"));
-        db().exec(QStringLiteral("DELETE FROM Formarecebe"));
-        for (int m = 1; m <= c.namingOne; ++m)
-            db::insertRow(db(), QStringLiteral("Formarecebe"),
+        for (const char* table :
+            { "CobrancaGalax", "Formarecebe", "RECEB", "RecebAtividade", "RECEBE", "LancamentoDiario", "RecebimentoDiario" })
+            db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        setDay(QDate(2025, 1, 6));
+        month(kHolder, 12, 2024);
+        QList<qint64> ids;
+        for (const Row& r : c.rows) {
+            ids << db::insertRow(db(), QStringLiteral("Formarecebe"),
                 { { QStringLiteral("MATRICULA"), kHolder }, { QStringLiteral("IdGalax"), kBill },
-                    { QStringLiteral("NumParcelasGalax"), 1 }, { QStringLiteral("BaixaCartao"), 1 },
-                    { QStringLiteral("DataCapturaGalax"), QDate(2023, 10 + m, 2) }, { QStringLiteral("VALOR"), 89.9 },
-                    { QStringLiteral("VALOR_CARTAO"), 89.9 }, { QStringLiteral("CARTAO"), QStringLiteral("99") },
-                    { QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("A") }, { QStringLiteral("NumeroSequencial"), 50 },
-                    { QStringLiteral("TransacaoGalax"), QStringLiteral("Parcelada") } });
-        ASSERT_EQ(postPaidTransaction(db(), stamp_,
-                      { kBill, kHolder, QStringLiteral("1"), QStringLiteral("89.90"), QStringLiteral("2024-01-02"),
-                          QStringLiteral("101") }),
-            db::PostingResult::Committed);
-        EXPECT_EQ(rows(QStringLiteral("SELECT ParcelaGalax, Transacao FROM CobrancaGalax ORDER BY ID")), c.records);
+                    { QStringLiteral("NumParcelasGalax"), r.instalment }, { QStringLiteral("BaixaCartao"), 1 },
+                    { QStringLiteral("DataCapturaGalax"), r.capture }, { QStringLiteral("Total_Parc"), 1 },
+                    { QStringLiteral("TransacaoGalax"), kOpenEnded }, { QStringLiteral("VALOR"), 85 },
+                    { QStringLiteral("VALOR_CARTAO"), 85 }, { QStringLiteral("CARTAO"), QStringLiteral("99") },
+                    { QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("A") }, { QStringLiteral("NumeroSequencial"), 50 } },
+                QStringLiteral("ID"))
+                       .toLongLong();
+            if (r.recorded)
+                db::insertRow(db(), QStringLiteral("CobrancaGalax"),
+                    { { QStringLiteral("IdFormarecebe"), ids.last() }, { QStringLiteral("IdGalax"), kBill },
+                        { QStringLiteral("ParcelaGalax"), r.recorded },
+                        { QStringLiteral("Transacao"), QString::fromLatin1(r.transaction) },
+                        { QStringLiteral("NumeroSequencial"), 0 } });
+        }
+        const QString cardRows = QStringLiteral("SELECT * FROM Formarecebe WHERE ID <= %1 ORDER BY ID").arg(ids.last());
+        const QStringList cardsBefore = rows(cardRows);
+        const QStringList recordsBefore = rows(QStringLiteral("SELECT * FROM CobrancaGalax ORDER BY ID"));
+        const QStringList othersBefore = snapshot(others);
+        logged.clear();
+        QList<UntoldTransaction> untold;
+        const PaidTransaction paid { kBill, kHolder, QString::number(c.heard), QStringLiteral("85.00"),
+            QStringLiteral("2025-01-02"), QStringLiteral("101") };
+        const db::PostingResult result = postPaidTransaction(db(), stamp_, paid, &untold);
+        if (c.settled < 0) {
+            EXPECT_EQ(result, db::PostingResult::Refused);
+            EXPECT_EQ(rows(QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID")), cardsBefore) << "no row or day written";
+            EXPECT_EQ(rows(QStringLiteral("SELECT * FROM CobrancaGalax ORDER BY ID")), recordsBefore);
+            EXPECT_EQ(snapshot(others), othersBefore) << "no month, ledger or register written";
+            ASSERT_EQ(untold.size(), 1);
+            EXPECT_EQ(untoldText(untold[0]),
+                QStringLiteral("Parcela paga no GalaxPay sem linha identificada no recebimento: fatura %1, parcela %2. Nada "
+                               "foi lançado.")
+                    .arg(kBill)
+                    .arg(c.heard));
+            ASSERT_EQ(logged.lines().size(), 1);
+            continue;
+        }
+        EXPECT_EQ(result, db::PostingResult::Committed);
+        EXPECT_TRUE(untold.isEmpty());
+        EXPECT_TRUE(logged.lines().isEmpty()) << logged.lines().join(u'|').toStdString();
+        // The row told takes the capture day and the charge as its record; every other row stays as it was.
+        QStringList expected = cardsBefore;
+        const QStringList now = rows(cardRows);
+        ASSERT_EQ(now.size(), expected.size());
+        for (qsizetype k = 0; k < now.size(); ++k)
+            if (k != c.settled) {
+                EXPECT_EQ(now[k], expected[k]) << "row " << k;
+            }
+        EXPECT_EQ(rows(QStringLiteral("SELECT DataCapturaGalax FROM Formarecebe WHERE ID = %1").arg(ids[c.settled])),
+            QStringList { QStringLiteral("2025-01-02") });
+        EXPECT_EQ(
+            rows(QStringLiteral("SELECT IdFormarecebe, ParcelaGalax, Transacao FROM CobrancaGalax WHERE Transacao = '101'")),
+            QStringList { QStringLiteral("%1|%2|101").arg(ids[c.settled]).arg(c.heard) });
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE ID > %1").arg(ids.last())),
+            QStringList { c.renewed ? QStringLiteral("1") : QStringLiteral("0") });
+        EXPECT_EQ(rows(QStringLiteral("SELECT OPERACAO FROM LancamentoDiario")),
+            c.renewed ? QStringList { QStringLiteral("PLANO - Integração ") } : QStringList());
     }
 }
 
 // A row has one record and a charge is one row's record: the database
-// refuses a second of either, whoever writes it. The settling, hearing a
-// charge another row's record names, leaves its row without one and says so.
+// refuses a second of either, whoever writes it.
 TEST_F(PaidInstalments, TheDatabaseRefusesASecondRecordOfARowOrOfACharge)
 {
     cardRows(4, 1, QStringLiteral("Parcelada"));
@@ -264,15 +366,22 @@ TEST_F(PaidInstalments, TheDatabaseRefusesASecondRecordOfARowOrOfACharge)
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM CobrancaGalax")), QStringList { QStringLiteral("4") });
 
     db().exec(QStringLiteral("DELETE FROM CobrancaGalax WHERE IdFormarecebe <> :R"), { { QStringLiteral(":R"), ids[0] } });
+    // The service now says that charge is another instalment: which row it
+    // paid, nothing here tells, and nothing is settled.
+    const QStringList cards = rows(QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID"));
     qv::test::LoggedErrors logged;
-    ASSERT_EQ(postPaidTransaction(db(), stamp_,
-                  { kBill, kHolder, QStringLiteral("2"), QStringLiteral("89.90"), QStringLiteral("2024-03-04"),
-                      QStringLiteral("701") }),
-        db::PostingResult::Committed);
+    QList<UntoldTransaction> untold;
+    ASSERT_EQ(
+        postPaidTransaction(db(), stamp_,
+            { kBill, kHolder, QStringLiteral("2"), QStringLiteral("89.90"), QStringLiteral("2024-03-04"), QStringLiteral("701") },
+            &untold),
+        db::PostingResult::Refused);
     EXPECT_EQ(rows(QStringLiteral("SELECT IdFormarecebe, Transacao FROM CobrancaGalax")),
         QStringList { ids[0] + QStringLiteral("|701") });
+    EXPECT_EQ(rows(QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID")), cards);
+    EXPECT_EQ(untold.size(), 1);
     ASSERT_EQ(logged.lines().size(), 1);
-    EXPECT_TRUE(logged.lines().first().contains(QStringLiteral("701"))) << logged.lines().first().toStdString();
+    EXPECT_TRUE(logged.lines().first().contains(QStringLiteral("parcela 2"))) << logged.lines().first().toStdString();
 }
 
 TEST_F(PaidInstalments, WhatIsNotToBePostedWritesNothing)

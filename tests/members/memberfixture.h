@@ -85,10 +85,11 @@ protected:
         main_->show();
         return main_->FormShow(&db());
     }
-    // The member window over the main window, at the size given where there is one.
-    qv::members::TFRMALUNOS& showMemberWindow(QSize size = QSize())
+    // The member window over the main window, at the size given where there
+    // is one, on the desk's connection or another.
+    qv::members::TFRMALUNOS& showMemberWindow(QSize size = QSize(), qv::db::Connection* c = nullptr)
     {
-        context_ = std::make_unique<qv::ui::WindowContext>(qv::ui::WindowContext { *main_, db() });
+        context_ = std::make_unique<qv::ui::WindowContext>(qv::ui::WindowContext { *main_, c ? *c : db() });
         window_ = std::make_unique<qv::members::TFRMALUNOS>(*context_);
         if (size.isValid())
             window_->resize(size);

@@ -8,10 +8,13 @@
 #include "members/memberwindow.h"
 #include "members/postalcodepicker.h"
 #include "platform/db/rows.h"
+#include "platform/db/statementobserver.h"
+#include "platform/db/timelimits.h"
 #include "platform/ui/functionwindows.h"
 #include "receipts/receiptmember.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
+#include "support/stalls.h"
 #include "support/widgets.h"
 
 #include <QApplication>
@@ -81,6 +84,17 @@ protected:
         db().exec(QStringLiteral("UPDATE AlunosAtivos SET SEXO = 'M', ENDERECO = 'RUA A, 1', BAIRRO = 'CENTRO', "
                                  "DATA_NASCIMENTO = :D WHERE MATRICULA = :M"),
             { { ":D", QDate(1990, 3, 4) }, { ":M", QString::fromLatin1(number) } });
+    }
+
+    // A new member whose record passes Confirma's checks, as typed after Incluir.
+    void typeNewMember(TFRMALUNOS& w)
+    {
+        edit("DBEDTNOME")->setText(QStringLiteral("CARLOS MENDES"));
+        edit("DBEDTSEXO")->setText(QStringLiteral("M"));
+        edit("DBEDTDATA_NASCIMENTO")->setText(QStringLiteral("04/03/1990"));
+        edit("DBEDTCPF")->setText(QStringLiteral("529.982.247-25"));
+        w.memberEdit().MENSALIDADE_ALUNO = QStringLiteral("001");
+        w.memberEdit().secondPageVisited = true;
     }
 
     // The window active on member 1, whose record passes Confirma, with a register open.
@@ -547,12 +561,7 @@ TEST_F(MemberWindow, ConfirmaSavesANewMember)
     EXPECT_TRUE(button("BBNCONFIRMA")->isVisible());
     EXPECT_TRUE(button("BBNCONFIRMA")->isEnabled());
     EXPECT_EQ(edit("DBEDTMATRICULA")->text(), QStringLiteral("0000000124"));
-    edit("DBEDTNOME")->setText(QStringLiteral("CARLOS MENDES"));
-    edit("DBEDTSEXO")->setText(QStringLiteral("M"));
-    edit("DBEDTDATA_NASCIMENTO")->setText(QStringLiteral("04/03/1990"));
-    edit("DBEDTCPF")->setText(QStringLiteral("529.982.247-25"));
-    w.memberEdit().MENSALIDADE_ALUNO = QStringLiteral("001");
-    w.memberEdit().secondPageVisited = true;
+    typeNewMember(w);
     if (const QByteArray folder = qgetenv("QV_SCREENS"); !folder.isEmpty())
         w.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/19-memberwindow-insert.png"));
     test::click(w, "BBNCONFIRMA");
@@ -565,6 +574,83 @@ TEST_F(MemberWindow, ConfirmaSavesANewMember)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT MODALIDADE FROM AlunosAtivos WHERE MATRICULA = '0000000124'")).toString(),
         QStringLiteral("001"));
     EXPECT_FALSE(w.memberEdit().secondPageVisited);
+}
+
+// A new member confirmed while the desk's server process stops as the save
+// sends its COMMIT: the desk cuts the connection at its limit and tells a
+// failed write, the member as typed for Confirma. The process runs again
+// and keeps the save: Confirma again finds the member kept, says so and
+// saves nothing. Or it runs again only once Confirma again has ended it and
+// waits, in its box, for it to have gone: the member is saved, once.
+class MemberAnswerLost : public MemberWindow {
+protected:
+    void saveWithItsAnswerLost(bool keptMeanwhile)
+    {
+        if (engine() != db::Engine::PostgreSQL)
+            GTEST_SKIP() << "SQLite's commit always answers";
+        setting("Sacvar", "CODIGOSEQ", "Sim");
+        auto desk = openConnection(QStringLiteral("main"));
+        const auto backend = pid_t(desk->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt());
+        ASSERT_TRUE(showMain());
+        TFRMALUNOS& w = showMemberWindow(QSize(), desk.get());
+        test::click(w, "SBINCLUIR");
+        ASSERT_EQ(edit("DBEDTMATRICULA")->text(), QStringLiteral("0000000124"));
+        typeNewMember(w);
+        const auto saved = [this] { return count("AlunosAtivos", QStringLiteral("NOME = 'CARLOS MENDES'")); };
+
+        test::LoggedErrors logged;
+        test::StoppedProcess stopped;
+        test::Unstick unstick([&] { stopped.resume(); });
+        {
+            std::optional<db::ShorterLimit> soon;
+            db::setStatementObserver(*desk, [&](const QString& sql, const db::Params&) {
+                if (sql == QLatin1String("COMMIT") && !stopped.wasStopped()) {
+                    stopped.stop(backend);
+                    soon.emplace(*desk, 500);
+                }
+            });
+            messages().clear();
+            test::click(w, "BBNCONFIRMA");
+            db::setStatementObserver(*desk, {});
+        }
+        ASSERT_TRUE(stopped.wasStopped()) << "no COMMIT sent";
+        EXPECT_FALSE(unstick.done()) << "the desk waited for its stopped server process";
+        EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(65) });
+        EXPECT_TRUE(button("BBNCONFIRMA")->isEnabled()) << "the member as typed, for Confirma";
+        EXPECT_EQ(saved(), 0);
+        if (keptMeanwhile) {
+            stopped.resume();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return saved() == 1; }, test::kHangMs)) << "the server never kept what it had";
+        }
+
+        messages().clear();
+        qv::test::ProgressBoxWatch box([&](const QString&) {
+            stopped.resume();
+            return false;
+        });
+        test::click(w, "BBNCONFIRMA");
+        EXPECT_EQ(saved(), 1);
+        EXPECT_EQ(count("ALUNOS", QStringLiteral("NOME = 'CARLOS MENDES'")), 1);
+        if (keptMeanwhile) {
+            ASSERT_EQ(messages().shown().size(), 1);
+            EXPECT_EQ(messages().shown()[0].text, MENSAGENS(14));
+            EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("0000000124"));
+        } else {
+            EXPECT_EQ(messages().texts(), QStringList());
+            EXPECT_FALSE(box.seen.isEmpty()) << "no box while the session given up was still at the server";
+            EXPECT_EQ(currentNumber(), QStringLiteral("0000000124"));
+        }
+    }
+};
+
+TEST_F(MemberAnswerLost, ASaveKeptWhileItsAnswerWasLostIsNotSavedAgain)
+{
+    saveWithItsAnswerLost(true);
+}
+
+TEST_F(MemberAnswerLost, ASaveNotKeptWhileItsAnswerWasLostIsSavedOnceAtTheNextConfirma)
+{
+    saveWithItsAnswerLost(false);
 }
 
 // The suspension group: its rights, the start rule as the start date is left,

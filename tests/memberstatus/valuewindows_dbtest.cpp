@@ -10,6 +10,7 @@
 #include "shell/mailing.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
+#include "support/stalls.h"
 #include "support/widgets.h"
 
 #include <QCheckBox>
@@ -172,6 +173,23 @@ TEST_F(ValueWindows, AgeWindowByKeyboardAndItsOwnScratchTable)
     EXPECT_FALSE(second.isVisible());
     EXPECT_EQ(output_->jobs.size(), 2u);
     EXPECT_EQ(logged.lines().size(), 1);
+}
+
+// The window's scratch table goes with a session the server ends (or the
+// heartbeat's reconnection makes again): the next listing has it all the same.
+TEST_F(ValueWindows, TheAgeListingOnASessionMadeAgainHasTheWindowsTable)
+{
+    TFRMCONSULTAPORIDADE w(db(), opts());
+    ASSERT_TRUE(w.ABRE_TABELAS());
+    test::activate(w);
+    auto watching = openConnection(QStringLiteral("watching"));
+    ASSERT_TRUE(test::endSession(db(), *watching));
+    messages().clear();
+    test::type(w, "EDTIDADEINICIAL", "18");
+    test::type(w, "EDTIDADEFINAL", "18");
+    test::click(w, "BBNVIDEO");
+    ASSERT_EQ(output_->jobs.size(), 1u) << told().toStdString();
+    EXPECT_TRUE(detail().contains("0000000001"));
 }
 
 TEST_F(ValueWindows, TextWindows)

@@ -1,15 +1,18 @@
 #include "postingfixture.h"
 
+#include "pgproxy.h"
 #include "platform/db/timelimits.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/keyboard.h"
 #include "support/hang.h"
 #include "support/progressbox.h"
+#include "support/stalls.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -24,11 +27,12 @@ namespace {
 class DeskKeyboard : public ReceiptPostingTest {
 protected:
     // The desk opened from its menu in the frame, on a 1024x768 screen.
-    QWidget* openDesk(frame::TFRMSAPRINCIPAL& main)
+    QWidget* openDesk(frame::TFRMSAPRINCIPAL& main) { return openDesk(main, db()); }
+    QWidget* openDesk(frame::TFRMSAPRINCIPAL& main, db::Connection& c)
     {
         main.resize(1024, 768);
         main.show();
-        EXPECT_TRUE(main.FormShow(&db()));
+        EXPECT_TRUE(main.FormShow(&c));
         // The login's printer settings: this workstation prints nothing.
         globals().ENDERECO_PORTA_IMPRESSORA = QStringLiteral("0000");
         globals().CONTROLE_NUMEROVIAS = 0;
@@ -390,6 +394,116 @@ TEST_F(DeskWaiting, CancelaInTheBoxIsToldAndTheReceiptStaysForConfirma)
     EXPECT_EQ(messages().texts(), QStringList());
     EXPECT_EQ(receipts(), 1);
     EXPECT_EQ(rows(QStringLiteral("SELECT MENSAL, DINHEIRO FROM Caixa")), QStringList { QStringLiteral("95|95") });
+}
+
+// The receipt of a month and an other item confirmed by its Enter, the wait
+// for desk B's lock, and Cancela by Enter once the box is read, while the
+// server can take no cancel: the desk's own server process stopped, or the
+// path to the server passing nothing. The desk is free within the box's
+// scale, the posting told as a failed write, the receipt, its other item
+// with it, on the desk. Desk B then lets go. A stopped process kept
+// nothing, and the next Enter at Confirma keeps the receipt once; a server
+// that had all of the posting kept it, and the next Enter finds it kept,
+// tells so and posts nothing.
+class DeskStalled : public DeskWaiting {
+protected:
+    enum class Stall { ServerProcessStopped, PathPassesNothing };
+    void cancelaTheServerCannotTake(Stall stall)
+    {
+        if (engine() != db::Engine::PostgreSQL)
+            GTEST_SKIP() << "SQLite's desks wait for each other at the transaction's start, with no server between";
+        insert(
+            QStringLiteral("Outros"), { { "CODIGO", "001" }, { "DESCRICAO", "TOALHA" }, { "VALOR", 12.0 }, { "Parc_Meses", 1 } });
+        tools::PgProxy proxy(link());
+        ASSERT_TRUE(proxy.listening());
+        const bool path = stall == Stall::PathPassesNothing;
+        auto desk = db::Connection::open(path ? proxy.link() : link(), QStringLiteral("main"));
+        db::setTimeLimits(*desk, { 4 * kHangMs, 4 * kHangMs });
+        const auto backend = pid_t(desk->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt());
+        frame::TFRMSAPRINCIPAL main;
+        QWidget* w = openDesk(main, *desk);
+        ASSERT_NE(w, nullptr);
+        // The heartbeat would find the path gone and close every window, as it must: the desk's own part is tried here.
+        if (path)
+            main.findChild<QTimer*>(QStringLiteral("Timer1"))->stop();
+        auto& window = *static_cast<TFRMRECEBIMENTOS*>(w);
+        const auto& r = window.receipt();
+        monthOf123();
+        QTest::mouseClick(box(window, "CBOUTROS"), Qt::LeftButton, {}, QPoint(6, 6));
+        auto* items = child<QTableWidget>(window, QStringLiteral("DBGTEMPOUTROS"));
+        ASSERT_EQ(items->rowCount(), 1);
+        items->setCurrentCell(0, 1);
+        window.DBGTEMPOUTROSDblClick();
+        button(window, "BBNCONFIRMAOUTROS")->click();
+        ASSERT_EQ(r.VALOR_TOTAL_RECEBER, reais("107"));
+        tabTo("BBNCONFIRMA");
+        messages().clear();
+
+        StoppedProcess stopped;
+        Unstick unstick([&] {
+            stopped.resume();
+            proxy.setForwarding(true);
+        });
+        {
+            QElapsedTimer shown;
+            const auto read = cancelOnceRead(shown);
+            bool stalled = false, cancelled = false;
+            ProgressBoxWatch box([&](const QString& line) {
+                if (!stalled) {
+                    stalled = true;
+                    path ? proxy.setForwarding(false) : stopped.stop(backend);
+                }
+                if (!cancelled && read(line)) {
+                    cancelled = true;
+                    typeAt(QApplication::activeModalWidget()->focusWidget(), QStringLiteral("\r"), keyClock());
+                }
+                return false;
+            });
+            hold();
+            typedAhead(main, QStringLiteral("\r"));
+            settle();
+            ASSERT_TRUE(QTest::qWaitFor([] { return !progress::underWay(); }, kHangMs));
+            ASSERT_TRUE(cancelled) << "no box while the receipt waited";
+        }
+        EXPECT_FALSE(unstick.done()) << "the desk waited for a server that could take no cancel";
+        settle();
+        activate(main);
+        EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(65) });
+        EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Caixa"));
+        EXPECT_EQ(r.MATRICULA_ATUAL, QStringLiteral("0000000123"));
+        EXPECT_EQ(r.MESES_MARCADOS, 1);
+        EXPECT_EQ(r.TOTAL_OUTROS, reais("12"));
+        EXPECT_EQ(focused(), QStringLiteral("BBNCONFIRMA"));
+
+        holding_.reset();
+        if (path) {
+            // The server has the whole posting, its COMMIT too: kept once B has let go.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return receipts() == 1; }, kHangMs)) << "the server never kept what it had";
+            proxy.setForwarding(true);
+        } else {
+            stopped.resume();
+        }
+        messages().clear();
+        press(Qt::Key_Return);
+        settle();
+        EXPECT_EQ(messages().texts(), path ? QStringList { MENSAGENS(38) } : QStringList());
+        EXPECT_EQ(receipts(), 1);
+        EXPECT_EQ(
+            rows(QStringLiteral("SELECT MENSAL, OUTROS, DINHEIRO FROM Caixa")), QStringList { QStringLiteral("95|12|107") });
+        EXPECT_EQ(rows(QStringLiteral("SELECT OUTRO, VALOR_PAGO FROM OutrosReceb")), QStringList { QStringLiteral("001|12") });
+        EXPECT_TRUE(r.MATRICULA_ATUAL.isEmpty()) << "the desk is cleared for the next member";
+        EXPECT_EQ(focused(), QStringLiteral("EDTMATRICULA"));
+    }
+};
+
+TEST_F(DeskStalled, ACancelaAtAStoppedServerProcessIsAnsweredAndTheNextConfirmaKeepsTheReceiptOnce)
+{
+    cancelaTheServerCannotTake(Stall::ServerProcessStopped);
+}
+
+TEST_F(DeskStalled, ACancelaOnAPathThatPassesNothingIsAnsweredAndTheKeptReceiptIsNotPostedAgain)
+{
+    cancelaTheServerCannotTake(Stall::PathPassesNothing);
 }
 
 // A double press after a quick receipt, the second Enter 60, 120 or 200 ms

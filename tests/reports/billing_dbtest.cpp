@@ -19,6 +19,7 @@
 #include "support/hang.h"
 #include "support/messages.h"
 #include "support/progressbox.h"
+#include "support/stalls.h"
 #include "support/twodesks.h"
 #include "support/widgets.h"
 
@@ -462,6 +463,26 @@ TEST_F(Processes, FourMonthsAcrossTheYearWithDropoutsAndRenewals)
     EXPECT_EQ(rowsOf("Periodo, Desistencia, DesistenciaPercentual, Renovacao, RenovacaoPercentual, Adimplencia"),
         QStringList({ "03/2024|1|100|1|100|4" }));
     EXPECT_EQ(w->totals()[size_t(Process::Adimplencia)], 4); // two fee rows of 01, one of 03, one plan member
+}
+
+// The window's scratch table goes with a session the server ends (or the
+// heartbeat's reconnection makes again): the next run has it all the same.
+TEST_F(Processes, ARunOnASessionMadeAgainHasTheWindowsTable)
+{
+    member(QStringLiteral("0000000001"), QDate(2023, 11, 3));
+    period(QStringLiteral("0000000001"), QDate(2023, 11, 3));
+    receb(QStringLiteral("0000000001"), "12", "2023", at(2023, 12, 1), 100, "MUS");
+    auto w = openWindow(db());
+    runMonths(*w, "11/2023", "12/2023");
+    const QStringList first = rowsOf("Periodo, Cadastro, Adimplencia");
+    ASSERT_EQ(first.size(), 2);
+    auto watching = openConnection(QStringLiteral("watching"));
+    ASSERT_TRUE(test::endSession(db(), *watching));
+    messages().clear();
+    runMonths(*w, "11/2023", "12/2023");
+    EXPECT_EQ(messages().texts(), QStringList());
+    ASSERT_EQ(output->jobs.size(), 2u);
+    EXPECT_EQ(rowsOf("Periodo, Cadastro, Adimplencia"), first);
 }
 
 // Every total prints whole, up to nine digits, and so does its caption; a

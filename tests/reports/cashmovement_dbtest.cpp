@@ -84,7 +84,7 @@ protected:
         auto d = movementDocument(db(), c, QStringLiteral("01/03/2024"), QStringLiteral("31/03/2024"));
         const QByteArray folder = qgetenv("QV_SCREENS");
         if (d && !folder.isEmpty())
-            report::writePdf(*d, QDir(QString::fromLocal8Bit(folder)).filePath(d->title() + QStringLiteral(".pdf")));
+            (void)report::writePdf(*d, QDir(QString::fromLocal8Bit(folder)).filePath(d->title() + QStringLiteral(".pdf")));
         return d;
     }
     // The rows the kind's query gives.

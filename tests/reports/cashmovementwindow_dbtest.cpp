@@ -175,7 +175,7 @@ TEST_F(CashMovementWindowTest, MonthlyFeesByKeyboard)
     EXPECT_EQ(last.mid(at + 1, 5), QStringList({ "84", "R$ 8.400,00", "R$ 0,00", "R$ 378,00", "R$ 8.022,00" }));
     const QByteArray folder = qgetenv("QV_SCREENS");
     if (!folder.isEmpty())
-        report::writePdf(d, QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("cashmovement-fees.pdf")));
+        (void)report::writePdf(d, QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("cashmovement-fees.pdf")));
 
     // After the run the order list is the first again and the range stays.
     EXPECT_EQ(child<ui::RadioGroup>("RGORDENADO")->index(), 0);

@@ -13,6 +13,7 @@
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/progressbox.h"
+#include "support/stalls.h"
 #include "support/widgets.h"
 
 #include <QCategoryAxis>
@@ -421,6 +422,21 @@ TEST_F(Attendance, HoursOfADayAndTheOrders)
     ASSERT_EQ(messages().shown().size(), 1);
     EXPECT_EQ(messages().shown().at(0).text, "Nenhum resultado encontrado !");
     EXPECT_EQ(w->chart()->definition().categories, QStringList({ "23", "00" }));
+}
+
+// The window's scratch table goes with a session the server ends (or the
+// heartbeat's reconnection makes again): the next chart has it all the same.
+TEST_F(Attendance, AChartOnASessionMadeAgainHasTheWindowsTable)
+{
+    access(QDate(2024, 3, 2), QTime(10, 0));
+    auto w = open(false);
+    period(*w, "02/03/2024", "02/03/2024");
+    auto watching = openConnection(QStringLiteral("watching"));
+    ASSERT_TRUE(test::endSession(db(), *watching));
+    messages().clear();
+    test::click(*w, "BBNGRAFICO");
+    EXPECT_EQ(messages().texts(), QStringList());
+    EXPECT_EQ(w->chart()->definition().categories, QStringList({ "10" }));
 }
 
 // A day with accesses in every hour: each hour's line of the legend stands

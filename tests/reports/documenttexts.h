@@ -39,7 +39,7 @@ inline void keepPdf(const report::Document& d, const QString& name)
 {
     const QByteArray folder = qgetenv("QV_SCREENS");
     if (!folder.isEmpty())
-        report::writePdf(d, QDir(QString::fromLocal8Bit(folder)).filePath(name));
+        (void)report::writePdf(d, QDir(QString::fromLocal8Bit(folder)).filePath(name));
 }
 
 } // namespace qv::test

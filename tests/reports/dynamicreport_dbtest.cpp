@@ -7,6 +7,7 @@
 #include "reports/documenttexts.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
+#include "support/stalls.h"
 #include "support/widgets.h"
 
 #include <QDir>
@@ -179,6 +180,20 @@ TEST_F(DynamicReportTest, TheReportsConnectionCannotWrite)
         EXPECT_THROW(reading->exec(QStringLiteral("DELETE FROM RECEB")), db::DbError);
         EXPECT_THROW(reading->scalar(QStringLiteral("SELECT COUNT(*) FROM 'usuarios'")), db::DbError);
     }
+    EXPECT_EQ(receipts(), 3);
+    EXPECT_EQ(runDynamic(*reading, QStringLiteral("SELECT COUNT(*) AS N FROM RECEB")).outcome, DynamicRun::Outcome::Report);
+}
+
+// The server ends the report's own session: the session made again for its
+// next statement cannot write either.
+TEST_F(DynamicReportTest, TheReportsConnectionMadeAgainCannotWriteEither)
+{
+    if (engine() != db::Engine::PostgreSQL)
+        GTEST_SKIP() << "only a server ends a session under its desk";
+    auto reading = openReportConnection(link());
+    ASSERT_TRUE(test::endSession(*reading, db()));
+    EXPECT_EQ(reading->scalar(QStringLiteral("SHOW default_transaction_read_only")).toString(), QStringLiteral("on"));
+    EXPECT_THROW(reading->exec(QStringLiteral("DELETE FROM RECEB")), db::DbError);
     EXPECT_EQ(receipts(), 3);
     EXPECT_EQ(runDynamic(*reading, QStringLiteral("SELECT COUNT(*) AS N FROM RECEB")).outcome, DynamicRun::Outcome::Report);
 }

@@ -62,7 +62,7 @@ protected:
         test::settle();
         const QDir dir(QString::fromLocal8Bit(folder));
         w.grab().save(dir.filePath(name + QStringLiteral(".png")));
-        report::writePdf(d, dir.filePath(name + QStringLiteral(".pdf")));
+        (void)report::writePdf(d, dir.filePath(name + QStringLiteral(".pdf")));
     }
 
     GlobalsOverride state;

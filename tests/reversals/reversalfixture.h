@@ -74,6 +74,16 @@ protected:
         if (count("Matricula") == 0)
             receipt();
     }
+    // No card row nor its record, and no month but the day's receipt's:
+    // a bill's rows are written anew.
+    void noCardRows()
+    {
+        db().exec(QStringLiteral("DELETE FROM CobrancaGalax"));
+        db().exec(QStringLiteral("DELETE FROM Formarecebe"));
+        for (const char* table : { "RECEB", "RecebAtividade" })
+            db().exec(
+                QStringLiteral("DELETE FROM %1 WHERE NumeroSequencial <> %2").arg(QLatin1String(table)).arg(kReversalReceipt));
+    }
 
     void add(const char* table, const QList<QPair<const char*, QVariant>>& values)
     {

@@ -1,6 +1,9 @@
 #include "reversalfixture.h"
 
+#include "../gateway/loginsettling.h"
+
 #include "cashregister/cashdesk.h"
+#include "cashregister/receiptnumbers.h"
 #include "gateway/chargereversal.h"
 #include "platform/net/paymentjournal.h"
 #include "reversals/earlierday.h"
@@ -58,23 +61,24 @@ protected:
     }
     // The receipt of the day of its first card row: a month of the fee, or
     // a plan's month for each card row, due two months after its capture.
-    void earlierReceipt(const QList<Card>& cards, bool plan)
+    void earlierReceipt(
+        const QList<Card>& cards, bool plan, int number = kEarlierNumber, const QDate& firstMonth = QDate(2027, 1, 1))
     {
-        qv::test::EarlierReceiptRows rows(db(), qv::test::kReversalMember, kEarlierNumber, cards[0].capture);
-        rows.months(plan ? int(cards.size()) : 1, cards[0].value, plan ? "003" : nullptr, kBill);
+        qv::test::EarlierReceiptRows rows(db(), qv::test::kReversalMember, number, cards[0].capture);
+        rows.months(plan ? int(cards.size()) : 1, cards[0].value, plan ? "003" : nullptr, kBill, firstMonth);
         for (const Card& card : cards)
             rows.payment("A", card.value, card.capture.addDays(60), kBill, card.instalment, card.capture);
     }
     // The back office's reversal of that receipt, every kind and month ticked;
     // each question it asks answered Sim, as many as told.
-    ReversalOutcome reverseEarlier(int yes = 0)
+    ReversalOutcome reverseEarlier(int yes = 0, int number = kEarlierNumber)
     {
         EarlierDayModel m(db());
         m.INICIALIZAR(qv::test::kReversalDay);
         m.tickAll();
         std::optional<EarlierReceipt> chosen;
         for (const EarlierReceipt& e : FILTRA_RECEBIMENTOS(db(), qv::test::kReversalMember, *cashregister::newestRegister(db())))
-            if (e.number == kEarlierNumber)
+            if (e.number == number)
                 chosen = e;
         EXPECT_TRUE(chosen && m.choose(*chosen));
         EXPECT_TRUE(m.verifyDependants());
@@ -200,62 +204,179 @@ TEST_F(TakeBackRule, EachTransactionChosenIsGivenBackByTheReversalOrNothingIsKep
         // A transaction an earlier try of this reversal charged back, its answer never come.
         const char* triedBefore = nullptr;
     } cases[] = {
-        { "today's: the read says captured, the list authorized", W::SameDay, year, { { 24, QDate(2026, 12, 2) } }, ownBefore,
-            listed, {}, false, disagree("124", "captured", "authorized"),
-            { { "getTransactionsByPaymentBill", "124", "authorized" } } },
-        { "today's: the read says captured, the list denied", W::SameDay, year, { { 24, QDate(2026, 12, 2) } }, ownBefore, listed,
-            {}, false, disagree("124", "captured", "denied"), { { "getTransactionsByPaymentBill", "124", "denied" } } },
-        { "an earlier day's: the read says captured, the list authorized", W::EarlierDay, year, { { 24, QDate(2026, 12, 2) } },
-            ownBefore, listed, {}, false, disagree("124", "captured", "authorized"),
-            { { "getTransactionsByPaymentBill", "124", "authorized" } } },
-        { "an earlier day's: the read says captured, the list denied", W::EarlierDay, year, { { 24, QDate(2026, 12, 2) } },
-            ownBefore, listed, {}, false, disagree("124", "captured", "denied"),
-            { { "getTransactionsByPaymentBill", "124", "denied" } } },
-        { "today's: the read says charged back, the list captured", W::SameDay, year, { { 24, QDate(2026, 12, 2) } }, ownBefore,
-            listed, {}, false, disagree("124", "chargeback", "captured"), { { "getPaymentBillInfo", "124", "chargeback" } } },
-        { "an earlier day's: the read says charged back, the list captured", W::EarlierDay, year, { { 24, QDate(2026, 12, 2) } },
-            ownBefore, listed, {}, false, disagree("124", "chargeback", "captured"),
-            { { "getPaymentBillInfo", "124", "chargeback" } } },
-        { "the whole bill of a sale in 3: the read says captured, the list authorized", W::SameDay, sale, saleRows, {}, listed,
-            {}, false, disagree("301", "captured", "authorized"), { { "getTransactionsByPaymentBill", "301", "authorized" } } },
-        { "the whole bill of a sale in 3: the read says captured, the list denied", W::SameDay, sale, saleRows, {}, listed, {},
-            false, disagree("301", "captured", "denied"), { { "getTransactionsByPaymentBill", "301", "denied" } } },
-        { "the whole bill of a sale in 3: the read says charged back, the list captured", W::SameDay, sale, saleRows, {}, listed,
-            {}, false, disagree("301", "chargeback", "captured"), { { "getPaymentBillInfo", "301", "chargeback" } } },
-        { "rows naming the first: today's November, captured late beside December's row", W::SameDay, year, { { 1, today } },
-            firstBefore + QList<Card> { december }, read, {}, false, neither },
-        { "rows naming the first: an earlier day's December beside November captured late", W::EarlierDay, year, { december },
-            firstBefore + QList<Card> { novemberLate }, read, {}, false, neither },
-        { "rows naming the first: an earlier day's November captured late beside December's", W::EarlierDay, year,
-            { novemberLate }, firstBefore + QList<Card> { december }, read, {}, false, neither },
-        { "rows naming the first: November captured late, December reversed before it", W::EarlierDay, decemberBack,
-            { novemberLate }, firstBefore, read, { QStringLiteral("124") }, false, neither },
+        { .what = "today's: the read says captured, the list authorized",
+            .window = W::SameDay,
+            .atService = year,
+            .receipt = { { 24, QDate(2026, 12, 2) } },
+            .others = ownBefore,
+            .asked = listed,
+            .told = disagree("124", "captured", "authorized"),
+            .shown = { { "getTransactionsByPaymentBill", "124", "authorized" } } },
+        { .what = "today's: the read says captured, the list denied",
+            .window = W::SameDay,
+            .atService = year,
+            .receipt = { { 24, QDate(2026, 12, 2) } },
+            .others = ownBefore,
+            .asked = listed,
+            .told = disagree("124", "captured", "denied"),
+            .shown = { { "getTransactionsByPaymentBill", "124", "denied" } } },
+        { .what = "an earlier day's: the read says captured, the list authorized",
+            .window = W::EarlierDay,
+            .atService = year,
+            .receipt = { { 24, QDate(2026, 12, 2) } },
+            .others = ownBefore,
+            .asked = listed,
+            .told = disagree("124", "captured", "authorized"),
+            .shown = { { "getTransactionsByPaymentBill", "124", "authorized" } } },
+        { .what = "an earlier day's: the read says captured, the list denied",
+            .window = W::EarlierDay,
+            .atService = year,
+            .receipt = { { 24, QDate(2026, 12, 2) } },
+            .others = ownBefore,
+            .asked = listed,
+            .told = disagree("124", "captured", "denied"),
+            .shown = { { "getTransactionsByPaymentBill", "124", "denied" } } },
+        { .what = "today's: the read says charged back, the list captured",
+            .window = W::SameDay,
+            .atService = year,
+            .receipt = { { 24, QDate(2026, 12, 2) } },
+            .others = ownBefore,
+            .asked = listed,
+            .told = disagree("124", "chargeback", "captured"),
+            .shown = { { "getPaymentBillInfo", "124", "chargeback" } } },
+        { .what = "an earlier day's: the read says charged back, the list captured",
+            .window = W::EarlierDay,
+            .atService = year,
+            .receipt = { { 24, QDate(2026, 12, 2) } },
+            .others = ownBefore,
+            .asked = listed,
+            .told = disagree("124", "chargeback", "captured"),
+            .shown = { { "getPaymentBillInfo", "124", "chargeback" } } },
+        { .what = "the whole bill of a sale in 3: the read says captured, the list authorized",
+            .window = W::SameDay,
+            .atService = sale,
+            .receipt = saleRows,
+            .others = {},
+            .asked = listed,
+            .told = disagree("301", "captured", "authorized"),
+            .shown = { { "getTransactionsByPaymentBill", "301", "authorized" } } },
+        { .what = "the whole bill of a sale in 3: the read says captured, the list denied",
+            .window = W::SameDay,
+            .atService = sale,
+            .receipt = saleRows,
+            .others = {},
+            .asked = listed,
+            .told = disagree("301", "captured", "denied"),
+            .shown = { { "getTransactionsByPaymentBill", "301", "denied" } } },
+        { .what = "the whole bill of a sale in 3: the read says charged back, the list captured",
+            .window = W::SameDay,
+            .atService = sale,
+            .receipt = saleRows,
+            .others = {},
+            .asked = listed,
+            .told = disagree("301", "chargeback", "captured"),
+            .shown = { { "getPaymentBillInfo", "301", "chargeback" } } },
+        { .what = "rows naming the first: today's November, captured late beside December's row",
+            .window = W::SameDay,
+            .atService = year,
+            .receipt = { { 1, today } },
+            .others = firstBefore + QList<Card> { december },
+            .asked = read,
+            .told = neither },
+        { .what = "rows naming the first: an earlier day's December beside November captured late",
+            .window = W::EarlierDay,
+            .atService = year,
+            .receipt = { december },
+            .others = firstBefore + QList<Card> { novemberLate },
+            .asked = read,
+            .told = neither },
+        { .what = "rows naming the first: an earlier day's November captured late beside December's",
+            .window = W::EarlierDay,
+            .atService = year,
+            .receipt = { novemberLate },
+            .others = firstBefore + QList<Card> { december },
+            .asked = read,
+            .told = neither },
+        { .what = "rows naming the first: November captured late, December reversed before it",
+            .window = W::EarlierDay,
+            .atService = decemberBack,
+            .receipt = { novemberLate },
+            .others = firstBefore,
+            .asked = read,
+            .givenBack = { QStringLiteral("124") },
+            .told = neither },
         // November's charge has no row here: it may be October's retry, so
         // no inference is sure and, with nobody to pick, nothing is sent.
-        { "October captured on 02/11, November's charge at the service and not posted here", W::EarlierDay, thirtieth,
-            { { 1, QDate(2026, 11, 2) } }, cardsOf(thirtieth.mid(0, 21), false), read, {}, false,
-            qv::gateway::unknownChargesText(kBill, { QStringLiteral("122"), QStringLiteral("123") }) },
-        { "a capture ten days after its payday on rows naming the first, no later charge", W::EarlierDay, twentyFifth,
-            { { 1, QDate(2026, 11, 4) } }, cardsOf(twentyFifth.mid(0, 21), false), octoberBack, { QStringLiteral("122") }, true,
-            {} },
-        { "a plan's rows naming the first, paydays on the 27th", W::EarlierDay, plan27, planRows(the27th), {}, wholePlan(plan27),
-            planBack, true, {}, {}, -1, true },
-        { "a plan's rows naming the first, paydays on the 28th", W::EarlierDay, plan28, planRows(the28th), {}, wholePlan(plan28),
-            planBack, true, {}, {}, -1, true },
-        { "a plan's rows naming the first, paydays on the 31st", W::EarlierDay, plan31, planRows(the31st), {}, wholePlan(plan31),
-            planBack, true, {}, {}, -1, true },
-        { "today's, its transaction given back already by nothing of this reversal", W::SameDay, decemberBack,
-            { { 24, QDate(2026, 12, 2) } }, ownBefore, listed, { QStringLiteral("124") }, false,
-            QStringLiteral("Transação 124 da fatura %1 já devolvida no GalaxPay (chargeback), não por este pedido. Nada foi "
-                           "estornado.")
-                .arg(kBill) },
-        { "today's, its transaction charged back by an earlier try of it", W::SameDay, decemberBack,
-            { { 24, QDate(2026, 12, 2) } }, ownBefore,
-            listed + QStringList { QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill") },
-            { QStringLiteral("124") }, true, {}, {}, -1, false, "124" },
-        { "today's whose list lacks the chosen transaction: the bill not cancelled", W::SameDay, year,
-            { { 24, QDate(2026, 12, 2) } }, ownBefore, listed, {}, false,
-            QStringLiteral("Transação 124 da fatura %1 fora da lista do GalaxPay. Nada foi estornado.").arg(kBill), {}, 20 },
+        { .what = "October captured on 02/11, November's charge at the service and not posted here",
+            .window = W::EarlierDay,
+            .atService = thirtieth,
+            .receipt = { { 1, QDate(2026, 11, 2) } },
+            .others = cardsOf(thirtieth.mid(0, 21), false),
+            .asked = read,
+            .told = qv::gateway::unknownChargesText(kBill, { QStringLiteral("122"), QStringLiteral("123") }) },
+        { .what = "a capture ten days after its payday on rows naming the first, no later charge",
+            .window = W::EarlierDay,
+            .atService = twentyFifth,
+            .receipt = { { 1, QDate(2026, 11, 4) } },
+            .others = cardsOf(twentyFifth.mid(0, 21), false),
+            .asked = octoberBack,
+            .givenBack = { QStringLiteral("122") },
+            .billCancelled = true },
+        { .what = "a plan's rows naming the first, paydays on the 27th",
+            .window = W::EarlierDay,
+            .atService = plan27,
+            .receipt = planRows(the27th),
+            .others = {},
+            .asked = wholePlan(plan27),
+            .givenBack = planBack,
+            .billCancelled = true,
+            .plan = true },
+        { .what = "a plan's rows naming the first, paydays on the 28th",
+            .window = W::EarlierDay,
+            .atService = plan28,
+            .receipt = planRows(the28th),
+            .others = {},
+            .asked = wholePlan(plan28),
+            .givenBack = planBack,
+            .billCancelled = true,
+            .plan = true },
+        { .what = "a plan's rows naming the first, paydays on the 31st",
+            .window = W::EarlierDay,
+            .atService = plan31,
+            .receipt = planRows(the31st),
+            .others = {},
+            .asked = wholePlan(plan31),
+            .givenBack = planBack,
+            .billCancelled = true,
+            .plan = true },
+        { .what = "today's, its transaction given back already by nothing of this reversal",
+            .window = W::SameDay,
+            .atService = decemberBack,
+            .receipt = { { 24, QDate(2026, 12, 2) } },
+            .others = ownBefore,
+            .asked = listed,
+            .givenBack = { QStringLiteral("124") },
+            .told
+            = QStringLiteral("Transação 124 da fatura %1 já devolvida no GalaxPay (chargeback), não por este pedido. Nada foi "
+                             "estornado.")
+                  .arg(kBill) },
+        { .what = "today's, its transaction charged back by an earlier try of it",
+            .window = W::SameDay,
+            .atService = decemberBack,
+            .receipt = { { 24, QDate(2026, 12, 2) } },
+            .others = ownBefore,
+            .asked = listed + QStringList { QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill") },
+            .givenBack = { QStringLiteral("124") },
+            .billCancelled = true,
+            .triedBefore = "124" },
+        { .what = "today's whose list lacks the chosen transaction: the bill not cancelled",
+            .window = W::SameDay,
+            .atService = year,
+            .receipt = { { 24, QDate(2026, 12, 2) } },
+            .others = ownBefore,
+            .asked = listed,
+            .told = QStringLiteral("Transação 124 da fatura %1 fora da lista do GalaxPay. Nada foi estornado.").arg(kBill),
+            .listed = 20 },
     };
     Service service(fakeGateway());
     for (const Case& c : cases) {
@@ -273,11 +394,7 @@ TEST_F(TakeBackRule, EachTransactionChosenIsGivenBackByTheReversalOrNothingIsKep
                 net::galaxpay::JournalState::Unknown);
         }
         // Today's receipt keeps its months; an earlier one's go.
-        db().exec(QStringLiteral("DELETE FROM Formarecebe"));
-        for (const char* table : { "RECEB", "RecebAtividade" })
-            db().exec(QStringLiteral("DELETE FROM %1 WHERE NumeroSequencial <> %2")
-                          .arg(QLatin1String(table))
-                          .arg(qv::test::kReversalReceipt));
+        noCardRows();
         otherRows(c.others);
         const int number = c.window == W::SameDay ? qv::test::kReversalReceipt : kEarlierNumber;
         if (c.window == W::SameDay)
@@ -394,72 +511,169 @@ TEST_F(TakeBackRule, EachRowGivesBackTheChargeTheServiceSaidItWas)
         bool cancelEndsNotSent = false;
         const char* refusedWithoutText = nullptr; // the call the service refuses with no word
     } cases[] = {
-        { "the price change: today's 89,90 beside December's 85,00 not posted here, rows numbered", W::SameDay, priceChange,
-            { { 25, today } }, numbered, { { today, 25, "125", "89.90" } },
-            sameDayCancel + QStringList { QStringLiteral("chargeBackTransaction:125") }, { QStringLiteral("125") }, true, {},
-            values("125", 25, "89,90", "85,00") },
-        { "the price change, rows all naming 1", W::SameDay, priceChange, { { 1, today } }, namingOne,
-            { { today, 25, "125", "89.90" } }, sameDayCancel + QStringList { QStringLiteral("chargeBackTransaction:125") },
-            { QStringLiteral("125") }, true, {}, values("125", 25, "89,90", "85,00") },
-        { "its instalment held a cent off, November not posted here", W::EarlierDay, centOff, { { 24, QDate(2026, 12, 2) } },
-            numbered.mid(0, 22), { { QDate(2026, 12, 2), 24 } },
-            listed + QStringList { QStringLiteral("chargeBackTransaction:124"), QStringLiteral("cancelPaymentBill") },
-            { QStringLiteral("124") }, true, {}, values("124", 24, "85,02", "85,00") },
+        { .what = "the price change: today's 89,90 beside December's 85,00 not posted here, rows numbered",
+            .window = W::SameDay,
+            .atService = priceChange,
+            .receipt = { { 25, today } },
+            .others = numbered,
+            .records = { { today, 25, "125", "89.90" } },
+            .asked = sameDayCancel + QStringList { QStringLiteral("chargeBackTransaction:125") },
+            .givenBack = { QStringLiteral("125") },
+            .billCancelled = true,
+            .question = values("125", 25, "89,90", "85,00") },
+        { .what = "the price change: today's 89,90 beside December's 85,00 not posted here, rows all naming 1",
+            .window = W::SameDay,
+            .atService = priceChange,
+            .receipt = { { 1, today } },
+            .others = namingOne,
+            .records = { { today, 25, "125", "89.90" } },
+            .asked = sameDayCancel + QStringList { QStringLiteral("chargeBackTransaction:125") },
+            .givenBack = { QStringLiteral("125") },
+            .billCancelled = true,
+            .question = values("125", 25, "89,90", "85,00") },
+        { .what = "its instalment held a cent off, November not posted here",
+            .window = W::EarlierDay,
+            .atService = centOff,
+            .receipt = { { 24, QDate(2026, 12, 2) } },
+            .others = numbered.mid(0, 22),
+            .records = { { QDate(2026, 12, 2), 24 } },
+            .asked = listed + QStringList { QStringLiteral("chargeBackTransaction:124"), QStringLiteral("cancelPaymentBill") },
+            .givenBack = { QStringLiteral("124") },
+            .billCancelled = true,
+            .question = values("124", 24, "85,02", "85,00") },
         // A row of older data naming its instalment alone: that charge, whatever
         // else the service holds with no row here, its value told.
-        { "its instalment held a cent off, November not posted here, older rows", W::EarlierDay, centOff,
-            { { 24, QDate(2026, 12, 2) } }, numbered.mid(0, 22), {},
-            listed + QStringList { QStringLiteral("chargeBackTransaction:124"), QStringLiteral("cancelPaymentBill") },
-            { QStringLiteral("124") }, true, {}, values("124", 24, "85,02", "85,00") },
-        { "November's older row beside December's charge not posted here", W::EarlierDay, decemberNotPosted,
-            { { 23, QDate(2026, 11, 2) } }, numbered.mid(0, 22), {},
-            listed + QStringList { QStringLiteral("chargeBackTransaction:123"), QStringLiteral("cancelPaymentBill") },
-            { QStringLiteral("123") }, true },
-        { "December's older row, the year before purged", W::EarlierDay, decemberNotPosted, { { 24, QDate(2026, 12, 2) } },
-            from2026, {},
-            listed + QStringList { QStringLiteral("chargeBackTransaction:124"), QStringLiteral("cancelPaymentBill") },
-            { QStringLiteral("124") }, true },
+        { .what = "its instalment held a cent off, November not posted here, older rows",
+            .window = W::EarlierDay,
+            .atService = centOff,
+            .receipt = { { 24, QDate(2026, 12, 2) } },
+            .others = numbered.mid(0, 22),
+            .asked = listed + QStringList { QStringLiteral("chargeBackTransaction:124"), QStringLiteral("cancelPaymentBill") },
+            .givenBack = { QStringLiteral("124") },
+            .billCancelled = true,
+            .question = values("124", 24, "85,02", "85,00") },
+        { .what = "November's older row beside December's charge not posted here",
+            .window = W::EarlierDay,
+            .atService = decemberNotPosted,
+            .receipt = { { 23, QDate(2026, 11, 2) } },
+            .others = numbered.mid(0, 22),
+            .asked = listed + QStringList { QStringLiteral("chargeBackTransaction:123"), QStringLiteral("cancelPaymentBill") },
+            .givenBack = { QStringLiteral("123") },
+            .billCancelled = true },
+        { .what = "December's older row, the year before purged",
+            .window = W::EarlierDay,
+            .atService = decemberNotPosted,
+            .receipt = { { 24, QDate(2026, 12, 2) } },
+            .others = from2026,
+            .asked = listed + QStringList { QStringLiteral("chargeBackTransaction:124"), QStringLiteral("cancelPaymentBill") },
+            .givenBack = { QStringLiteral("124") },
+            .billCancelled = true },
         // A record naming another instalment's charge is refused before any call.
-        { "its record naming January 2025's charge", W::EarlierDay, centOff, { { 24, QDate(2026, 12, 2) } }, numbered.mid(0, 22),
-            { { QDate(2026, 12, 2), 24, "101", "85.00" } }, read, {}, false, otherInstalment },
-        { "a retry captured after its row's day, written by the synchronisation", W::EarlierDay, retried,
-            { { 24, QDate(2026, 12, 9) } }, numbered, { { QDate(2026, 12, 9), 24, "126", "85.00" } },
-            listed + QStringList { QStringLiteral("chargeBackTransaction:126"), QStringLiteral("cancelPaymentBill") },
-            { QStringLiteral("126") }, true },
-        { "a bill integrated from its history: the refused attempt's row unrecorded, its retry's row the retry's", W::EarlierDay,
-            retried.mid(23), { { 24, QDate(2026, 12, 9) }, { 24, QDate(2026, 12, 10) } }, {},
-            { { QDate(2026, 12, 10), 24, "126", "85.00" } },
-            listed + QStringList { QStringLiteral("chargeBackTransaction:126"), QStringLiteral("cancelPaymentBill") },
-            { QStringLiteral("126") }, true },
-        { "a retry captured after its row's day, older rows", W::EarlierDay, retried, { { 24, QDate(2026, 12, 9) } }, numbered,
-            {}, listed + QStringList { QStringLiteral("chargeBackTransaction:126"), QStringLiteral("cancelPaymentBill") },
-            { QStringLiteral("126") }, true },
-        { "a renewed block reversed the day it was made: none of its months charged yet", W::SameDay, toNovember, block, numbered,
-            { { today, 25 }, { today.addMonths(1), 26 }, { today.addMonths(2), 27 } }, sameDayCancel, {}, true },
-        { "December after November was reversed here, rows all naming 1", W::EarlierDay, novemberBack,
-            { { 1, QDate(2026, 12, 2) } }, namingOne.mid(0, 22), {},
-            listed + QStringList { QStringLiteral("chargeBackTransaction:124"), QStringLiteral("cancelPaymentBill") },
-            { QStringLiteral("123"), QStringLiteral("124") }, true, {}, {}, nullptr, {}, "123" },
-        { "the year before purged, January's row naming 1: nobody to pick", W::EarlierDay, toNovember,
-            { { 1, QDate(2026, 1, 2) } }, from2026, {}, read, {}, false,
-            qv::gateway::unknownChargesText(kBill, january2025To2026) },
-        { "the year before purged, January's row naming 1: January's own picked", W::EarlierDay, toNovember,
-            { { 1, QDate(2026, 1, 2) } }, from2026, {},
-            listed + QStringList { QStringLiteral("chargeBackTransaction:113"), QStringLiteral("cancelPaymentBill") },
-            { QStringLiteral("113") }, true, {}, {}, "113", january2025To2026 },
-        { "the year before purged: the pick cancelled", W::EarlierDay, toNovember, { { 1, QDate(2026, 1, 2) } }, from2026, {},
-            read, {}, false, {}, {}, "", january2025To2026 },
-        { "today's sale, the service ending its charges not sent with the bill", W::SameDay, sale, saleRows, {},
-            { { today, 1, "301", "28.33" }, { today.addMonths(1), 2 }, { today.addMonths(2), 3 } },
-            sameDayCancel + QStringList { QStringLiteral("chargeBackTransaction:301") },
-            { QStringLiteral("301"), QStringLiteral("302"), QStringLiteral("303") }, true, {}, {}, nullptr, {}, nullptr, true },
-        { "the bill's read refused with no text", W::SameDay, priceChange, { { 25, today } }, numbered,
-            { { today, 25, "125", "89.90" } }, read, {}, false, QStringLiteral("Recusado pelo GalaxPay: getPaymentBillInfo"), {},
-            nullptr, {}, nullptr, false, "getPaymentBillInfo" },
-        { "the bill's list refused with no text", W::EarlierDay, centOff, { { 24, QDate(2026, 12, 2) } }, numbered.mid(0, 22),
-            { { QDate(2026, 12, 2), 24, "124", "85.00" } }, listed, {}, false,
-            QStringLiteral("Recusado pelo GalaxPay: getTransactionsByPaymentBill"), values("124", 24, "85,02", "85,00"), nullptr,
-            {}, nullptr, false, "getTransactionsByPaymentBill" },
+        { .what = "its record naming January 2025's charge",
+            .window = W::EarlierDay,
+            .atService = centOff,
+            .receipt = { { 24, QDate(2026, 12, 2) } },
+            .others = numbered.mid(0, 22),
+            .records = { { QDate(2026, 12, 2), 24, "101", "85.00" } },
+            .asked = read,
+            .told = otherInstalment },
+        { .what = "a retry captured after its row's day, written by the synchronisation",
+            .window = W::EarlierDay,
+            .atService = retried,
+            .receipt = { { 24, QDate(2026, 12, 9) } },
+            .others = numbered,
+            .records = { { QDate(2026, 12, 9), 24, "126", "85.00" } },
+            .asked = listed + QStringList { QStringLiteral("chargeBackTransaction:126"), QStringLiteral("cancelPaymentBill") },
+            .givenBack = { QStringLiteral("126") },
+            .billCancelled = true },
+        { .what = "a bill integrated from its history: the refused attempt's row unrecorded, its retry's row the retry's",
+            .window = W::EarlierDay,
+            .atService = retried.mid(23),
+            .receipt = { { 24, QDate(2026, 12, 9) }, { 24, QDate(2026, 12, 10) } },
+            .others = {},
+            .records = { { QDate(2026, 12, 10), 24, "126", "85.00" } },
+            .asked = listed + QStringList { QStringLiteral("chargeBackTransaction:126"), QStringLiteral("cancelPaymentBill") },
+            .givenBack = { QStringLiteral("126") },
+            .billCancelled = true },
+        { .what = "a retry captured after its row's day, older rows",
+            .window = W::EarlierDay,
+            .atService = retried,
+            .receipt = { { 24, QDate(2026, 12, 9) } },
+            .others = numbered,
+            .asked = listed + QStringList { QStringLiteral("chargeBackTransaction:126"), QStringLiteral("cancelPaymentBill") },
+            .givenBack = { QStringLiteral("126") },
+            .billCancelled = true },
+        { .what = "a renewed block reversed the day it was made: none of its months charged yet",
+            .window = W::SameDay,
+            .atService = toNovember,
+            .receipt = block,
+            .others = numbered,
+            .records = { { today, 25 }, { today.addMonths(1), 26 }, { today.addMonths(2), 27 } },
+            .asked = sameDayCancel,
+            .billCancelled = true },
+        { .what = "December after November was reversed here, rows all naming 1",
+            .window = W::EarlierDay,
+            .atService = novemberBack,
+            .receipt = { { 1, QDate(2026, 12, 2) } },
+            .others = namingOne.mid(0, 22),
+            .asked = listed + QStringList { QStringLiteral("chargeBackTransaction:124"), QStringLiteral("cancelPaymentBill") },
+            .givenBack = { QStringLiteral("123"), QStringLiteral("124") },
+            .billCancelled = true,
+            .givenBackBefore = "123" },
+        { .what = "the year before purged, January's row naming 1: nobody to pick",
+            .window = W::EarlierDay,
+            .atService = toNovember,
+            .receipt = { { 1, QDate(2026, 1, 2) } },
+            .others = from2026,
+            .asked = read,
+            .told = qv::gateway::unknownChargesText(kBill, january2025To2026) },
+        { .what = "the year before purged, January's row naming 1: January's own picked",
+            .window = W::EarlierDay,
+            .atService = toNovember,
+            .receipt = { { 1, QDate(2026, 1, 2) } },
+            .others = from2026,
+            .asked = listed + QStringList { QStringLiteral("chargeBackTransaction:113"), QStringLiteral("cancelPaymentBill") },
+            .givenBack = { QStringLiteral("113") },
+            .billCancelled = true,
+            .pick = "113",
+            .candidates = january2025To2026 },
+        { .what = "the year before purged, January's row naming 1: the pick cancelled",
+            .window = W::EarlierDay,
+            .atService = toNovember,
+            .receipt = { { 1, QDate(2026, 1, 2) } },
+            .others = from2026,
+            .asked = read,
+            .pick = "",
+            .candidates = january2025To2026 },
+        { .what = "today's sale, the service ending its charges not sent with the bill",
+            .window = W::SameDay,
+            .atService = sale,
+            .receipt = saleRows,
+            .others = {},
+            .records = { { today, 1, "301", "28.33" }, { today.addMonths(1), 2 }, { today.addMonths(2), 3 } },
+            .asked = sameDayCancel + QStringList { QStringLiteral("chargeBackTransaction:301") },
+            .givenBack = { QStringLiteral("301"), QStringLiteral("302"), QStringLiteral("303") },
+            .billCancelled = true,
+            .cancelEndsNotSent = true },
+        { .what = "the bill's read refused with no text",
+            .window = W::SameDay,
+            .atService = priceChange,
+            .receipt = { { 25, today } },
+            .others = numbered,
+            .records = { { today, 25, "125", "89.90" } },
+            .asked = read,
+            .told = QStringLiteral("Recusado pelo GalaxPay: getPaymentBillInfo"),
+            .refusedWithoutText = "getPaymentBillInfo" },
+        { .what = "the bill's list refused with no text",
+            .window = W::EarlierDay,
+            .atService = centOff,
+            .receipt = { { 24, QDate(2026, 12, 2) } },
+            .others = numbered.mid(0, 22),
+            .records = { { QDate(2026, 12, 2), 24, "124", "85.00" } },
+            .asked = listed,
+            .told = QStringLiteral("Recusado pelo GalaxPay: getTransactionsByPaymentBill"),
+            .question = values("124", 24, "85,02", "85,00"),
+            .refusedWithoutText = "getTransactionsByPaymentBill" },
     };
     Service service(fakeGateway());
     QList<gateway::PickRequest> asks;
@@ -482,11 +696,7 @@ TEST_F(TakeBackRule, EachRowGivesBackTheChargeTheServiceSaidItWas)
             journal.attach({ id }, 3);
             tx.commit();
         }
-        db().exec(QStringLiteral("DELETE FROM Formarecebe"));
-        for (const char* table : { "RECEB", "RecebAtividade" })
-            db().exec(QStringLiteral("DELETE FROM %1 WHERE NumeroSequencial <> %2")
-                          .arg(QLatin1String(table))
-                          .arg(qv::test::kReversalReceipt));
+        noCardRows();
         otherRows(c.others);
         const int number = c.window == W::SameDay ? qv::test::kReversalReceipt : kEarlierNumber;
         if (c.window == W::SameDay)
@@ -648,9 +858,9 @@ TEST_F(TakeBackRule, ARedoReadsThePickBackAndNeverGivesBackASecondCharge)
         const char* what;
         Loss loss;
     } cases[] = {
-        { "the connection dropped with the answer", Loss::Dropped },
-        { "the journal not written when the answer came", Loss::JournalNotWritten },
-        { "the list refused before any call", Loss::ListRefused },
+        { .what = "the connection dropped with the answer", .loss = Loss::Dropped },
+        { .what = "the journal not written when the answer came", .loss = Loss::JournalNotWritten },
+        { .what = "the list refused before any call", .loss = Loss::ListRefused },
     };
     Service service(fakeGateway());
     QList<gateway::PickRequest> asks;
@@ -669,12 +879,7 @@ TEST_F(TakeBackRule, ARedoReadsThePickBackAndNeverGivesBackASecondCharge)
         service.hold({ kBill, false, year });
         noReversalYet();
         db().exec(QStringLiteral("DELETE FROM GalaxPayDiario"));
-        db().exec(QStringLiteral("DELETE FROM CobrancaGalax"));
-        db().exec(QStringLiteral("DELETE FROM Formarecebe"));
-        for (const char* table : { "RECEB", "RecebAtividade" })
-            db().exec(QStringLiteral("DELETE FROM %1 WHERE NumeroSequencial <> %2")
-                          .arg(QLatin1String(table))
-                          .arg(qv::test::kReversalReceipt));
+        noCardRows();
         otherRows(cardsOf(year.mid(0, 22), false));
         earlierReceipt({ { 1, QDate(2026, 12, 2) } }, false);
         const QStringList was = state();
@@ -752,6 +957,152 @@ TEST_F(TakeBackRule, ARedoReadsThePickBackAndNeverGivesBackASecondCharge)
             QStringList { own });
         EXPECT_TRUE(net::galaxpay::Journal(db()).picksOf(kBill).isEmpty()) << "the pick tied to the reversal";
         EXPECT_TRUE(net::galaxpay::Journal(db()).openOfMember(qv::test::kReversalMember).isEmpty());
+    }
+    gateway::setChargePicker(before);
+}
+
+// Two receipts of one bill reversed in the back office: December's charge
+// given back and its answer lost, then October's reversed and kept, then
+// December's redone. October's kept reversal takes only what its own
+// take-back asked; December's try stays December's, still told at a login,
+// and its redo finds its charge given back by it and keeps with no second
+// call: one charge back for each receipt, each tied to its own reversal.
+TEST_F(TakeBackRule, AnotherReceiptsOpenTryStaysItsOwnAndItsRedoKeepsWithNoSecondCall)
+{
+    qv::test::LoggedErrors logged;
+    DbTest::schemaChanged();
+    // 24 months of 85,00 from 02/01/2025: October's 122, November's 123 at
+    // the service and not posted here, December's 124.
+    const QList<Tx> year = monthly(QDate(2025, 1, 2), 24);
+    const QDate october(2026, 10, 2), december(2026, 12, 2);
+    constexpr int kOctober = 5, kDecember = kEarlierNumber;
+    const QStringList listed { QStringLiteral("getPaymentBillInfo"), QStringLiteral("getTransactionsByPaymentBill") };
+    const QString redo
+        = QStringLiteral("Estornado no GalaxPay sem o estorno do recebimento: fatura %1. Refazer o estorno.").arg(kBill);
+    const struct {
+        const char* what;
+        bool numbered; // the rows name their own instalments; else all name the first, and a person picks
+        bool loginFirst; // a login settles the journal before October's reversal
+        int redoneAt; // the workstation December's redo is made at
+    } cases[] = {
+        { .what = "rows numbered, a login before October's", .numbered = true, .loginFirst = true, .redoneAt = 1 },
+        { .what = "rows numbered, no login between", .numbered = true, .loginFirst = false, .redoneAt = 1 },
+        { .what = "rows all naming the first, picked, a login before October's",
+            .numbered = false,
+            .loginFirst = true,
+            .redoneAt = 1 },
+        { .what = "rows all naming the first, picked, redone at another workstation",
+            .numbered = false,
+            .loginFirst = false,
+            .redoneAt = 2 },
+    };
+    Service service(fakeGateway());
+    QList<QDate> asked;
+    // A person picks December's row's own month.
+    const gateway::ChargePicker before = gateway::setChargePicker([&](const gateway::PickRequest& r) {
+        asked << r.row.capture;
+        const QString own = r.row.capture.month() == 10 ? QStringLiteral("122") : QStringLiteral("124");
+        return gateway::PickAnswer { true, gateway::Pick { own, QStringLiteral("03") } };
+    });
+    const auto toldAtLogin = [&] {
+        messages().clear();
+        test::settleJournalAtLogin(db());
+        QStringList told;
+        for (const qv::MessageRequest& m : messages().shown())
+            told << m.detail;
+        return told;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        globals().NUMERO_PDR = 1;
+        service.clear();
+        service.hold({ kBill, false, year });
+        noReversalYet();
+        noCardRows();
+        otherRows(cardsOf(year.mid(0, 21), c.numbered));
+        earlierReceipt({ { c.numbered ? 22 : 1, october } }, false, kOctober, QDate(2026, 10, 1));
+        earlierReceipt({ { c.numbered ? 24 : 1, december } }, false, kDecember, QDate(2026, 12, 1));
+
+        // December's: 124 given back, the answer lost with the connection.
+        asked.clear();
+        service.fault(QStringLiteral("chargeBackTransaction"), Service::Fault::CloseWithoutAnswer);
+        EXPECT_FALSE(reverseEarlier(0, kDecember).kept());
+        EXPECT_EQ(service.givenBack(kBill), QStringList { QStringLiteral("124") });
+        EXPECT_EQ(asked, c.numbered ? QList<QDate>() : QList<QDate> { december });
+        if (c.loginFirst) {
+            EXPECT_EQ(toldAtLogin(), QStringList { redo });
+        }
+
+        // October's, kept: only 122 goes back, and only its own calls are its.
+        // Its receipt's last card row gone, the bill is cancelled with it.
+        asked.clear();
+        fakeGateway().clearRequests();
+        EXPECT_TRUE(reverseEarlier(0, kOctober).kept()) << messages().texts().join(u'|').toStdString();
+        EXPECT_EQ(this->asked(),
+            (listed + QStringList { QStringLiteral("chargeBackTransaction:122"), QStringLiteral("cancelPaymentBill") }));
+        EXPECT_EQ(service.givenBack(kBill), (QStringList { QStringLiteral("122"), QStringLiteral("124") }));
+        EXPECT_TRUE(asked.isEmpty()) << "October's row told by the charges left to it";
+        // December's try is still open, told at a login as before.
+        EXPECT_EQ(toldAtLogin(), QStringList { redo });
+
+        // December's redo, maybe at another desk: its own charge found given
+        // back by its own try, nobody asked again, nothing sent. A fault at
+        // each of its writes keeps nothing, the tie of its journal rows among
+        // them, and leaves its try open.
+        globals().NUMERO_PDR = c.redoneAt;
+        cashregister::ensureSequencialTable(db(), c.redoneAt);
+        const auto state = [&] {
+            return everything() + rows(QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID"))
+                + rows(QStringLiteral("SELECT * FROM CobrancaGalax ORDER BY ID"));
+        };
+        const QStringList was = state();
+        struct Fault {
+            const char* table;
+            const char* event;
+            const char* when = nullptr;
+        };
+        QList<Fault> faults { { .table = "Estorno", .event = "INSERT" }, { .table = "Formarecebe", .event = "DELETE" },
+            { .table = "GalaxPayDiario", .event = "UPDATE", .when = "NEW.Estado = 'VINCULADA' AND NEW.Operacao <> 'reserva'" },
+            { .table = "GalaxPayDiario", .event = "UPDATE", .when = "NEW.Estado = 'VINCULADA' AND NEW.Operacao = 'reserva'" } };
+        if (!c.numbered)
+            faults << Fault { .table = "CobrancaGalax", .event = "INSERT" };
+        for (const Fault& f : faults) {
+            SCOPED_TRACE(std::string(f.table) + " " + f.event + " " + (f.when ? f.when : ""));
+            {
+                qv::test::RefusedWrites refused(db(), QString::fromLatin1(f.table), QString::fromLatin1(f.event),
+                    f.when ? QString::fromLatin1(f.when) : QString());
+                EXPECT_EQ(reverseEarlier(0, kDecember).end, ReversalEnd::Failed);
+            }
+            EXPECT_EQ(state(), was);
+            EXPECT_EQ(rows(QStringLiteral("SELECT Estado FROM GalaxPayDiario WHERE Operacao = 'chargeBackTransaction' "
+                                          "AND Transacao = '124'")),
+                QStringList { QStringLiteral("ACEITA") });
+        }
+        asked.clear();
+        fakeGateway().clearRequests();
+        EXPECT_TRUE(reverseEarlier(0, kDecember).kept()) << messages().texts().join(u'|').toStdString();
+        EXPECT_EQ(this->asked(), listed + QStringList { QStringLiteral("cancelPaymentBill") });
+        EXPECT_TRUE(asked.isEmpty()) << "asked again for a row whose charge went back";
+        EXPECT_EQ(service.givenBack(kBill), (QStringList { QStringLiteral("122"), QStringLiteral("124") }))
+            << "one charge back for each receipt";
+
+        // Each receipt's reversal holds its own charge back, and its own pick.
+        const auto reversalOf = [&](int receipt) {
+            return value(QStringLiteral("SELECT NumeroSequencial FROM Estorno WHERE SequencialEstornado = %1").arg(receipt))
+                .toString();
+        };
+        EXPECT_EQ(count("Estorno"), 2);
+        EXPECT_EQ(rows(QStringLiteral("SELECT Transacao, NumeroSequencial FROM GalaxPayDiario WHERE Operacao = "
+                                      "'chargeBackTransaction' AND Estado = 'VINCULADA' ORDER BY Transacao")),
+            (QStringList { QStringLiteral("122|") + reversalOf(kOctober), QStringLiteral("124|") + reversalOf(kDecember) }));
+        const QStringList picks = c.numbered ? QStringList() : QStringList { QStringLiteral("124|03|") + reversalOf(kDecember) };
+        EXPECT_EQ(rows(QStringLiteral("SELECT Transacao, EscolhidoPor, NumeroSequencial FROM CobrancaGalax "
+                                      "WHERE EscolhidoPor IS NOT NULL ORDER BY Transacao")),
+            picks);
+        EXPECT_TRUE(net::galaxpay::Journal(db()).openOfMember(qv::test::kReversalMember).isEmpty());
+        EXPECT_TRUE(net::galaxpay::Journal(db()).picksOf(kBill).isEmpty());
+        globals().NUMERO_PDR = 1;
+        EXPECT_TRUE(toldAtLogin().isEmpty());
     }
     gateway::setChargePicker(before);
 }

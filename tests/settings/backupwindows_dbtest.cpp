@@ -13,6 +13,7 @@
 #include "support/dbfixture.h"
 #include "support/hang.h"
 #include "support/messages.h"
+#include "support/smalldisk.h"
 #include "support/widgets.h"
 
 #include <QAction>
@@ -28,9 +29,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <iostream>
-#include <sched.h>
-#include <sys/mount.h>
+#include <functional>
+#include <sys/stat.h>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace backupwindows_dbtest {
@@ -85,6 +85,20 @@ protected:
 
 class BackupOnDemand : public BackupWindows {
 protected:
+    // A backup taken on drive C under name, then moved aside: an earlier
+    // backup of that name to put on a drive.
+    QString earlierBackup(const QString& name)
+    {
+        const QString earlier = QDir(saDir()).filePath(QStringLiteral("anterior.bak"));
+        TFRMBACKUP w(db());
+        w.show();
+        pickDrive(w, QStringLiteral("C"));
+        test::click(w, "BBNCONFIRMA");
+        EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(71) });
+        EXPECT_TRUE(QFile::rename(QDir(shell::backupFolder()).filePath(name), earlier));
+        messages().clear();
+        return earlier;
+    }
     ClockOverride clock_ { QDateTime(QDate(2020, 9, 30), QTime(14, 5, 9)) };
 };
 
@@ -168,27 +182,7 @@ TEST_F(BackupOnDemand, OnDriveCNothingIsCopiedNorSearched)
     EXPECT_FALSE(QFile::exists(QDir(saDir()).filePath(QStringLiteral("Quorvale20200930140509.bak"))));
 }
 
-// Drive E made a small disk of its own, seen by this thread alone (a mount
-// namespace of its own): a drive that fills up. False where the machine
-// lets no process mount.
-bool smallDisk(const QString& folder, qint64 bytes)
-{
-    static const bool own = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    const QByteArray size = "size=" + QByteArray::number(bytes);
-    return own && ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, size.constData()) == 0;
-}
-
-struct Unmounted {
-    ~Unmounted()
-    {
-        if (!folder.isEmpty())
-            ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
-    }
-    QString folder;
-};
-
-// The drive's copy onto anything under its name but an earlier backup, or
-// onto a drive too full to take it (an earlier backup under the name): told
+// The drive's copy onto anything under its name but an earlier backup: told
 // as failed, what was there as it was, no scratch left, never told as done.
 TEST_F(BackupOnDemand, ACopyNotMadeIsToldAndReplacesNothing)
 {
@@ -196,7 +190,6 @@ TEST_F(BackupOnDemand, ACopyNotMadeIsToldAndReplacesNothing)
     ASSERT_TRUE(QDir().mkpath(e));
     const QString name = QStringLiteral("Quorvale20200930140509.bak");
     const QString target = QDir(e).filePath(name);
-    const QString full = QStringLiteral("\rUnidade inválida -> E ou \rUnidade de Gravação cheia !!!");
     // The other engine's backup.
     QString dump = QDir(saDir()).filePath(QStringLiteral("outro.bak"));
     if (engine() == db::Engine::SQLite) {
@@ -207,26 +200,17 @@ TEST_F(BackupOnDemand, ACopyNotMadeIsToldAndReplacesNothing)
         db::SqliteFile f(dump, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         sqlite3_exec(f.get(), "CREATE TABLE Grupo (GRUPO TEXT); INSERT INTO Grupo VALUES ('antigo')", nullptr, nullptr, nullptr);
     }
-    const QString earlier = QDir(saDir()).filePath(QStringLiteral("anterior.bak"));
-    {
-        TFRMBACKUP w(db());
-        w.show();
-        pickDrive(w, QStringLiteral("C"));
-        test::click(w, "BBNCONFIRMA");
-        ASSERT_EQ(messages().texts(), QStringList { MENSAGENS(71) });
-        ASSERT_TRUE(QFile::rename(QDir(shell::backupFolder()).filePath(name), earlier));
-    }
+    const QString earlier = earlierBackup(name);
     const auto write = [&](const QByteArray& bytes) {
         QFile f(target);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     };
-    enum Thing { Full, Folder, Text, Empty, Pdf, Dump };
+    enum Thing { Folder, Text, Empty, Pdf, Dump };
     const struct {
         const char* what;
         Thing thing;
     } cases[] = {
-        { "a full drive holding an earlier backup under the name", Full },
         { "a folder", Folder },
         { "a text file", Text },
         { "an empty file", Empty },
@@ -237,17 +221,7 @@ TEST_F(BackupOnDemand, ACopyNotMadeIsToldAndReplacesNothing)
         SCOPED_TRACE(c.what);
         messages().clear();
         QFile::remove(QDir(shell::backupFolder()).filePath(name));
-        Unmounted mount;
         switch (c.thing) {
-        case Full:
-            // Room for the earlier backup and a few pages more.
-            if (!smallDisk(e, (QFileInfo(earlier).size() / 4096 + 3) * 4096)) {
-                std::cerr << "no mount of its own here: the full drive is not tried" << std::endl;
-                continue;
-            }
-            mount.folder = e;
-            ASSERT_TRUE(QFile::copy(earlier, target));
-            break;
         case Folder:
             ASSERT_TRUE(QDir().mkpath(target));
             break;
@@ -275,10 +249,7 @@ TEST_F(BackupOnDemand, ACopyNotMadeIsToldAndReplacesNothing)
         test::click(w, "BBNCONFIRMA");
         ASSERT_EQ(messages().texts(), QStringList { MENSAGENS(73) });
         const QString detail = messages().shown()[0].detail;
-        if (c.thing == Full)
-            EXPECT_EQ(detail, full);
-        else
-            EXPECT_TRUE(detail.startsWith(u'\r') && detail.endsWith(QDir::toNativeSeparators(target))) << detail.toStdString();
+        EXPECT_TRUE(detail.startsWith(u'\r') && detail.endsWith(QDir::toNativeSeparators(target))) << detail.toStdString();
         EXPECT_EQ(detail.contains(files::databaseFileText()), c.thing == Dump && engine() != db::Engine::SQLite)
             << detail.toStdString();
         EXPECT_TRUE(db::backupIsSound(engine(), QDir(shell::backupFolder()).filePath(name))) << "the backup itself stays";
@@ -293,6 +264,65 @@ TEST_F(BackupOnDemand, ACopyNotMadeIsToldAndReplacesNothing)
         QDir(target).removeRecursively();
         QFile::remove(target);
     }
+}
+
+// The drive's copy onto a drive too full to take it, an earlier backup under
+// the name: told in the drive's words, the earlier copy whole as it was, no
+// scratch left, the backup itself kept.
+TEST_F(BackupOnDemand, ACopyOntoAFullDriveIsToldAndReplacesNothing)
+{
+    const QString e = shell::driveFolder(u'E');
+    ASSERT_TRUE(QDir().mkpath(e));
+    const QString name = QStringLiteral("Quorvale20200930140509.bak");
+    const QString earlier = earlierBackup(name);
+    messages().clear();
+    // Room for the earlier backup and a few pages more, then none.
+    test::SmallDisk disk(e, (QFileInfo(earlier).size() / 4096 + 8) * 4096);
+    if (!disk.mounted())
+        GTEST_SKIP() << "the full drive is not tried: " << disk.why().toStdString();
+    const QString target = QDir(e).filePath(name);
+    ASSERT_TRUE(QFile::copy(earlier, target));
+    ASSERT_TRUE(disk.fill());
+    const QByteArray before = [&] {
+        QFile f(target);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    // Work since the earlier backup, so that the new one differs.
+    row("Cartao", { { "CODIGO", "55" } });
+    TFRMBACKUP w(db());
+    w.show();
+    pickDrive(w, QStringLiteral("E"));
+    test::click(w, "BBNCONFIRMA");
+    ASSERT_EQ(messages().texts(), QStringList { MENSAGENS(73) });
+    EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("\rUnidade inválida -> E ou \rUnidade de Gravação cheia !!!"));
+    EXPECT_TRUE(db::backupIsSound(engine(), QDir(shell::backupFolder()).filePath(name))) << "the backup itself stays";
+    QFile after(target);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before) << "replaced";
+    EXPECT_EQ(QDir(e).entryList({ QStringLiteral("*.bak.*") }, QDir::Files | QDir::Hidden), QStringList()) << "a scratch left";
+}
+
+// The backup itself onto a folder with no room left: "Erro ao fazer o
+// Backup !" with the drive's own words, nothing under the backup's name, no
+// scratch left, nothing told as done.
+TEST_F(BackupOnDemand, ABackupOntoAFullDriveIsToldInItsWords)
+{
+    ASSERT_TRUE(QDir().mkpath(shell::backupFolder()));
+    test::SmallDisk disk(shell::backupFolder(), 64 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "the full drive is not tried: " << disk.why().toStdString();
+    ASSERT_TRUE(disk.fill());
+    test::LoggedErrors logged;
+    TFRMBACKUP w(db());
+    w.show();
+    pickDrive(w, QStringLiteral("C"));
+    test::click(w, "BBNCONFIRMA");
+    ASSERT_EQ(messages().texts(), QStringList { MENSAGENS(73) });
+    EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("\rUnidade de Gravação cheia !!!"));
+    EXPECT_EQ(QDir(shell::backupFolder()).entryList({ QStringLiteral("Quorvale*") }, QDir::Files | QDir::Hidden), QStringList());
+    ASSERT_EQ(logged.lines().size(), 1);
+    EXPECT_TRUE(logged.lines()[0].contains(QStringLiteral("Quorvale20200930140509.bak"))) << logged.lines()[0].toStdString();
+    EXPECT_TRUE(enabled(w, "BBNCONFIRMA"));
 }
 
 // ---------------------------------------------------------------- restore
@@ -414,12 +444,79 @@ TEST_F(Restore, OnlyAnOrdinaryBackupIsTaken)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AlunosAtivos")), 0);
 }
 
-TEST_F(Restore, ARestoreThatFailsIsToldChangesNothingAndTheProgramEnds)
+// A source that is no backup to restore, however it is no backup: told
+// with its reason while the desk still holds its database, which stays as it
+// was; the window and the program go on. (A pipe, which the dialog does not
+// offer, is the restore's own test's.)
+TEST_F(Restore, ASourceThatIsNoBackupIsToldWithItsReasonAndTheDeskGoesOn)
 {
     row("AlunosAtivos", { { "MATRICULA", "0000000001" } });
-    ASSERT_TRUE(QDir().mkpath(shell::backupFolder()));
-    const QString file = QDir(shell::backupFolder()).filePath(QStringLiteral("Quorvale20200101080000.bak"));
-    touch(file);
+    const QString good = takeBackup();
+    const QByteArray whole = [&] {
+        QFile f(good);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(whole.isEmpty());
+    const QDir folder(shell::backupFolder());
+    int n = 0;
+    const auto named
+        = [&] { return folder.filePath(QStringLiteral("Quorvale2020010108%1.bak").arg(++n, 4, 10, QLatin1Char('0'))); };
+    const auto put = [](const QString& file, const QByteArray& bytes) {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> make;
+        const char* reason; // the start of the detail told
+    } cases[] = {
+        { "a file of another kind", [&](const QString& f) { return put(f, QByteArray(4096, 'x')); }, "não é um backup:" },
+        { "a huge file of nothing", [&](const QString& f) { return put(f, QByteArray()) && QFile(f).resize(qint64(64) << 30); },
+            "não é um backup:" },
+        { "a copy cut short", [&](const QString& f) { return put(f, whole.left(whole.size() / 2)); }, "cópia com defeito:" },
+        { "a link to the backup", [&](const QString& f) { return QFile::link(good, f); }, "não é um arquivo comum:" },
+    };
+    // Each made before the dialog lists the folder.
+    QStringList made;
+    for (const auto& c : cases) {
+        made << named();
+        ASSERT_TRUE(c.make(made.last())) << c.what;
+    }
+    db().exec(QStringLiteral("DELETE FROM AlunosAtivos"));
+    row("AlunosAtivos", { { "MATRICULA", "0000000002" } });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = made.takeFirst();
+        TFRMRESTAURACAODOBACKUP w(*main_);
+        w.show();
+        messages().clear();
+        choose(w, file);
+        ASSERT_EQ(messages().texts(), QStringList { MENSAGENS(12) });
+        EXPECT_TRUE(messages().shown()[0].detail.startsWith(QString::fromUtf8(c.reason)))
+            << messages().shown()[0].detail.toStdString();
+        EXPECT_TRUE(messages().shown()[0].detail.contains(file)) << messages().shown()[0].detail.toStdString();
+        EXPECT_EQ(main_->ADOConnectionQuorvale(), &db()) << "the desk let go of its database";
+        EXPECT_FALSE(shell::programEnding().has_value());
+        EXPECT_TRUE(enabled(w, "BBNCONFIRMA"));
+        EXPECT_TRUE(enabled(w, "BBNRETORNA"));
+        EXPECT_FALSE(shown(w, "LBLBACKUPRESTORE"));
+        EXPECT_EQ(members(db()), QStringList { "0000000002" });
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM AlunosAtivos")).toInt(), 1);
+}
+
+// The source sound, the restore refused by the server half-way (a view of
+// the desk's own depends on a table the backup replaces): told, the
+// database as it was in one transaction, and the program ends.
+TEST_F(Restore, ARestoreThatFailsIsToldChangesNothingAndTheProgramEnds)
+{
+    if (engine() == db::Engine::SQLite)
+        GTEST_SKIP() << "SQLite's restore copies pages: nothing of the database can refuse it half-way";
+    row("AlunosAtivos", { { "MATRICULA", "0000000001" } });
+    const QString file = takeBackup();
+    row("AlunosAtivos", { { "MATRICULA", "0000000002" } });
+    schemaChanged();
+    db().exec(QStringLiteral("CREATE VIEW VistaAlunos AS SELECT MATRICULA FROM AlunosAtivos"));
     TFRMRESTAURACAODOBACKUP w(*main_);
     w.show();
     test::LoggedErrors logged;
@@ -429,7 +526,8 @@ TEST_F(Restore, ARestoreThatFailsIsToldChangesNothingAndTheProgramEnds)
     EXPECT_TRUE(logged.lines()[0].contains(file)) << logged.lines()[0].toStdString();
     EXPECT_EQ(shell::programEnding(), std::optional<int>(1));
     auto after = openConnection(QStringLiteral("next start"));
-    EXPECT_EQ(members(*after), QStringList { "0000000001" });
+    EXPECT_EQ(members(*after), (QStringList { "0000000001", "0000000002" }));
+    after->exec(QStringLiteral("DROP VIEW VistaAlunos"));
 }
 
 TEST_F(Restore, TheRunningProgramEndsAfterTheRestore)

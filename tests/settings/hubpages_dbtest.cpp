@@ -7,6 +7,7 @@
 #include "platform/printer/textpageprinter.h"
 #include "printing/naofiscal.h"
 #include "settings/printersetup.h"
+#include "support/smalldisk.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -75,6 +76,30 @@ TEST_F(HubPages, ThePrinterChosenIsWrittenToConfigTxtAndSemImpressoraRemovesIt)
     EXPECT_TRUE(globals().NOME_IMPRESSORA.isEmpty());
     EXPECT_EQ(globals().PORTA_IMPRESSORA, QStringLiteral("LPT1")) << "kept";
     EXPECT_TRUE(messages().shown().isEmpty());
+}
+
+// config.txt on a drive with no room left: told in the drive's own words
+// and the file, the page stays open with nothing saved, the printer before
+// still named in the file and in the globals.
+TEST_F(HubPages, APrinterThatCannotBeWrittenIsToldAndThePageStays)
+{
+    const test::FullFolder full(QStringLiteral("config.txt"), "Deskjet 600*LPT2|01/0378\r\n");
+    if (!full.ready())
+        GTEST_SKIP() << "the full drive is not tried: " << full.why().toStdString();
+    const test::SaPointedAt pointed(full.path());
+    const QString file = full.file();
+    globals().NOME_IMPRESSORA = QStringLiteral("Deskjet 600");
+    run("RGIMPRESSAO", [&](SettingsPage& p) {
+        EXPECT_EQ(p.text(QStringLiteral("CbImpressora")), QStringLiteral("Deskjet 600"));
+        p.setText(QStringLiteral("CbImpressora"), QStringLiteral("Epson 9 pinos"));
+        messages().clear();
+        test::click(p, "BBNCONFIRMA");
+        ASSERT_EQ(messages().texts(), QStringList { QStringLiteral("Unidade de Gravação cheia !!!") });
+        EXPECT_EQ(lastDetail(), file);
+        EXPECT_TRUE(p.isVisible()) << "closed as after a save";
+    });
+    EXPECT_EQ(fileBytes(file), QByteArray("Deskjet 600*LPT2|01/0378\r\n"));
+    EXPECT_EQ(globals().NOME_IMPRESSORA, QStringLiteral("Deskjet 600"));
 }
 
 TEST_F(HubPages, TheTaxOnFeesNeedsARateAndEmptyDefaultsAreFilledIn)

@@ -294,6 +294,7 @@ TEST_F(ShopPosting, AFailedWriteAtAnyStepLeavesTheDatabaseAsItWas)
         const char* event;
         const char* detail;
         const char* when;
+        bool onServer = false; // the postings' keys: SQLite's commit always answers, and it writes none
     } cases[] = {
         { "Sequencial1", "UPDATE", "Sequencial1", "" },
         { "Alunos", "UPDATE", "Alunos", "" },
@@ -311,12 +312,17 @@ TEST_F(ShopPosting, AFailedWriteAtAnyStepLeavesTheDatabaseAsItWas)
         { "Produtos", "UPDATE", "Produtos", "NEW.CODIGO = '0000000000124'" },
         { "Vendas", "INSERT", "Vendas", "NEW.ITEM = 2" },
         { "LancamentoDiario", "INSERT", "LancamentoDiario", "" },
+        { "ChavesPostagem", "INSERT", "Banco de Dados", "", true },
+        // The key of the desk's last posting (the register's opening), which each posting deletes.
+        { "ChavesPostagem", "DELETE", "Banco de Dados", "", true },
     };
     qv::test::LoggedErrors logged;
     DbTest::schemaChanged();
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.table) + " " + c.when);
-        const QStringList before = shopSnapshot();
+        if (c.onServer && engine() != db::Engine::PostgreSQL)
+            continue;
+        SCOPED_TRACE(std::string(c.table) + " " + c.event + " " + c.when);
+        const QStringList before = shopSnapshot() + qv::test::tableRows(db(), { QStringLiteral("ChavesPostagem") });
         messages().clear();
         printed.clear();
         db::PostingResult result;
@@ -326,7 +332,7 @@ TEST_F(ShopPosting, AFailedWriteAtAnyStepLeavesTheDatabaseAsItWas)
         }
         EXPECT_NE(result, db::PostingResult::Committed);
         EXPECT_EQ(db().transactionDepth(), 0);
-        EXPECT_EQ(shopSnapshot(), before);
+        EXPECT_EQ(shopSnapshot() + qv::test::tableRows(db(), { QStringLiteral("ChavesPostagem") }), before);
         EXPECT_TRUE(printed.isEmpty());
         ASSERT_EQ(messages().shown().size(), 1);
         EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Gravando na tabela !"));

@@ -1,7 +1,9 @@
 #include "shopfixture.h"
 
+#include "platform/db/transaction.h"
 #include "shop/shoppaymentdialog.h"
 #include "shop/shopwindow.h"
+#include "support/stalls.h"
 #include "support/widgets.h"
 
 #include <QApplication>
@@ -446,6 +448,69 @@ TEST_F(ShopWindow, EnterWalksThePaymentSplit)
     qv::test::walkByEnter({ { "", "EDTPENDENCIA", "Descrição" }, { "conta", "EDTVPENDENCIA" }, { "40", "EDTVPENDENCIA" } });
     EXPECT_EQ(pay.part(Means::Pending), reais(40));
     EXPECT_EQ(pay.description(), QStringLiteral("CONTA"));
+}
+
+// A sale confirmed while desk B holds the ledger its last writes go to, and
+// Cancela pressed at the wait's box once the server can take no cancel (the
+// desk's own server process stopped, or the path to it passing nothing):
+// told as a failed write, the sale on screen. B lets go. A server that had
+// the whole sale kept it: Confirma again finds it kept, says so and sells
+// nothing. A stopped process kept nothing: Confirma again sells it, once.
+class ShopStalled : public ShopWindow {
+protected:
+    void stalledSale(qv::test::StalledCancel::Stall stall)
+    {
+        if (engine() != db::Engine::PostgreSQL)
+            GTEST_SKIP() << "SQLite's desks wait for each other at the transaction's start, and its commit always answers";
+        qv::test::StalledCancel stalled(link(), stall);
+        ui::WindowContext context { *main_, stalled.desk() };
+        auto w = std::make_unique<TFRMSHOP>(context);
+        w->show();
+        ASSERT_TRUE(w->FormShow());
+        auto other = openConnection(QStringLiteral("deskB"));
+        std::optional<db::Transaction> holding;
+        holding.emplace(*other, QStringLiteral("LancamentoDiario"));
+        other->exec(QStringLiteral("LOCK TABLE LancamentoDiario IN SHARE ROW EXCLUSIVE MODE"));
+        const auto sales = [this] { return value(QStringLiteral("SELECT COUNT(*) FROM Vendas")).toInt(); };
+        const auto confirm = [&] {
+            whenModal([&w](QDialog& d) { payInCash(d, *w, QString()); });
+            click(*w, "BBNCONFIRMA");
+        };
+
+        oneBottle(*w);
+        ASSERT_TRUE(stalled.cancel(confirm)) << "the desk waited for a server that could take no cancel";
+        EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(65) });
+        EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("LancamentoDiario"));
+        EXPECT_EQ(w->sale().count(), 1) << "the sale left the screen";
+        holding.reset();
+        const bool kept = stalled.pathPassesNothing();
+        ASSERT_TRUE(stalled.undo([&] { return sales() == 1; })) << "the server never kept what it had";
+
+        messages().clear();
+        confirm();
+        EXPECT_EQ(sales(), 1);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM LancamentoDiario WHERE OPERACAO = 'SHOP'")).toInt(), 1);
+        EXPECT_EQ(stock("0000000000123"), 9);
+        if (kept) {
+            ASSERT_EQ(messages().shown().size(), 1);
+            EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Já gravado na tabela !"));
+            EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("LancamentoDiario"));
+            EXPECT_EQ(w->sale().count(), 1) << "the person sees what was kept before confirming again";
+        } else {
+            EXPECT_EQ(messages().texts(), QStringList());
+            EXPECT_EQ(w->sale().count(), 0);
+        }
+    }
+};
+
+TEST_F(ShopStalled, ASaleCancelledAtAStoppedServerProcessIsSoldOnceAtTheNextConfirma)
+{
+    stalledSale(qv::test::StalledCancel::Stall::ServerProcessStopped);
+}
+
+TEST_F(ShopStalled, ASaleTheServerKeptWhileThePathPassedNothingIsNotSoldAgain)
+{
+    stalledSale(qv::test::StalledCancel::Stall::PathPassesNothing);
 }
 
 } // namespace

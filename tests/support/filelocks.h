@@ -5,8 +5,13 @@
 namespace qv::test {
 
 // The POSIX locks a process holds on a file, as the kernel lists them in
-// /proc/locks; -1 when the file or the list cannot be read.
-int locksHeldOn(const QString& file, qint64 pid);
+// /proc/locks; with at, only those that cover that byte; -1 when the file or
+// the list cannot be read.
+int locksHeldOn(const QString& file, qint64 pid, qint64 at = -1);
+// The byte of an SQLite database's shared memory (-shm) that every desk
+// holding the database open keeps locked for as long as it does: a desk
+// that lost it by a descriptor closed no longer counts as one.
+constexpr qint64 kShmHeldByte = 128;
 
 // The files of a folder that anyone opened since the watch began, as the
 // kernel tells it (inotify); the folder itself, opened to be listed, not.

@@ -593,7 +593,7 @@ void savePdf(const report::Document& document, const char* name)
 {
     const QByteArray folder = qgetenv("QV_SCREENS");
     if (!folder.isEmpty())
-        report::writePdf(document, QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(name)));
+        (void)report::writePdf(document, QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(name)));
 }
 
 void closeAsTheWindowManager(QWindow* window)

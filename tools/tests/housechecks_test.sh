@@ -174,7 +174,34 @@ writes "a PDF writer handed a path" src/platform/report/render.cpp 'void f() { Q
 writes "an image writer handed a path" src/platform/media/camera.cpp 'void f() { QImageWriter w(QStringLiteral("x.jpg")); }'
 writes "an image saved by its path" src/members/photocapture.cpp 'void f(const QImage& i) { i.save(QStringLiteral("x.jpg")); }'
 writes "settings written to a file" src/settings/printersetup.cpp 'void f() { QSettings s(QStringLiteral("x.ini"), QSettings::IniFormat); }'
-writes "a second write in a file with an exception" src/core/exceptionlog.cpp 'void f(QFile& o) { o.open(QIODevice::Truncate); }'
+writes "a second write in a file with an exception" src/members/cardsbarcode.cpp 'void f(QFile& o) { o.open(QIODevice::Truncate); }'
+writes "a QFile copied by a member" src/shell/mailing.cpp 'void f(QFile& a) { a.copy(QStringLiteral("b")); }'
+writes "creat" src/shell/mailing.cpp 'int f() { return ::creat("email.doc", 0644); }'
+writes "an image saved through a pointer" src/members/photocapture.cpp 'void f(const QImage* i) { i->save(QStringLiteral("x.jpg")); }'
+writes "a mode made of a number" src/finance/rps.cpp 'void f(QFile& o) { o.open(QIODevice::OpenMode(2)); }'
+writes "a mode cast from a number" src/finance/rps.cpp 'void f(QFile& o) { o.open(static_cast<QIODevice::OpenModeFlag>(2)); }'
+writes "open flags given as a number" src/platform/printer/printfast.cpp 'int f(const char* p) { return ::open(p, 1); }'
+writes "openat flags given as a number" src/platform/printer/printfast.cpp 'int f(int d) { return ::openat(d, "x", 0101, 0644); }'
+writes "a mode on the next line" src/finance/rps.cpp $'void f(QFile& o)\n{\n    o.open(QIODevice::\n        WriteOnly);\n}'
+writes "a rename broken across lines" src/platform/report/render.cpp $'void f() {\n    std::\n        rename("a", "b"); }'
+writes "another program's output to a file by its name" src/shell/mailing.cpp \
+  'void f(QProcess& p) { p.setStandardOutputFile(QStringLiteral("saida.txt")); }'
+# SQL that has SQLite write a file by its name, outside the database library and the door.
+sql() { # WHAT FILE TEXT
+  fresh
+  printf '%s\n' "$3" >>"$tmp/tree/$2"
+  refused check-file-writes.sh "$1" "$2:" "has SQLite open or write a file by its name"
+}
+sql "a VACUUM INTO" src/settings/backuppurge.cpp 'void f(db::Connection& c) { c.exec(QStringLiteral("VACUUM INTO '\''/tmp/copia.db'\''")); }'
+sql "an ATTACH of a new file" src/reports/dynamicreport.cpp 'const char* q = "attach database '\''novo.db'\'' as b";'
+sql "a VACUUM INTO over two lines" src/settings/backuppurge.cpp $'void f(db::Connection& c) {\n    c.exec(QStringLiteral("VACUUM ")\n        + QStringLiteral("INTO :F"));\n}'
+sql "SQLite opened by a name" src/members/photostore.cpp 'void f(sqlite3** h) { sqlite3_open("x.db", h); }'
+fresh
+printf '%s\n' 'const char* q = "ATTACH DATABASE :F AS lado";' >>"$tmp/tree/src/platform/db/sidedatabase.cpp"
+printf '%s\n' '// VACUUM INTO a comment' 'const char* w = "o VACUUMIZADOR";' 'void g(QProcess& p) { p.setStandardOutputFile(QProcess::nullDevice()); }' \
+  >>"$tmp/tree/src/settings/backuppurge.cpp"
+"$tmp/tree/tools/check-file-writes.sh" "$tmp/tree"
+echo "ok: check-file-writes.sh takes SQL naming a file in the database library, one named in a comment, and output sent nowhere"
 writes "a second line of an excused line's text" src/platform/media/camera.cpp $'void f(QBuffer& buffer) {\n    buffer.open(QIODevice::WriteOnly);\n}'
 writes "a line that holds an excused line's text and more" src/platform/media/camera.cpp \
   'void f(QBuffer& buffer, QFile& o) { buffer.open(QIODevice::WriteOnly); o.open(QIODevice::WriteOnly); }'
@@ -192,3 +219,56 @@ fresh
 sed -i '/QTemporaryFile probe(/d' "$tmp/tree/src/frame/maindatabase.cpp"
 refused check-file-writes.sh "an exception no longer needed" \
   "src/frame/maindatabase.cpp keeps the rule now: take it off the exceptions"
+
+# The pages keep their form, which the C++ formatter once broke without a
+# word: each breach refused, naming the page and the line. Their check reads
+# the pages alone.
+fresh() {
+  rm -rf "$tmp/tree" && mkdir "$tmp/tree"
+  cp -r "$root/tools" "$root/docs" "$root/README.md" "$tmp/tree/"
+}
+fresh
+"$tmp/tree/tools/check-design-pages.sh" "$tmp/tree"
+echo "ok: the pages as they are pass check-design-pages.sh"
+page() { # WHAT FILE SED-SCRIPT SAID...
+  fresh
+  sed -i "$3" "$tmp/tree/$2"
+  refused check-design-pages.sh "$1" "${@:4}"
+}
+page "a first line that lost its title's space" docs/ARCHITECTURE.md '1s/^# Quorvale: /#Quorvale : /' \
+  "docs/ARCHITECTURE.md:1: the first line is no title"
+page "a first line that is no title" docs/benchmark.md '1s/^# /## /' "docs/benchmark.md:1: the first line is no title"
+page "a heading that lost its space" docs/ARCHITECTURE.md 's/^## Stack$/##Stack/' \
+  "docs/ARCHITECTURE.md:" "a heading lost its space after the #s (\"##Stack\")"
+page "an indented heading" docs/ARCHITECTURE.md 's/^## The layers$/        ## The layers/' \
+  "docs/ARCHITECTURE.md:" "a heading is indented"
+page "a row that lost its last |" docs/ARCHITECTURE.md 's/^\(| charts | Qt Charts.*\) |$/\1/' \
+  "docs/ARCHITECTURE.md:" "is no row: a row begins and ends with | (\"| charts | Qt Charts"
+page "a row broken across two lines" docs/ARCHITECTURE.md 's/^| language, build | /| language,\n    build | /' \
+  "docs/ARCHITECTURE.md:" "is no row: a row begins and ends with | (\"| language,\")" "(\"    build | C++20"
+page "a table without its row of dashes" docs/ARCHITECTURE.md '0,/^|---|---|$/{//d}' \
+  "docs/ARCHITECTURE.md:" "the table has no row of dashes under its head"
+page "a code block that lost its closing fence" docs/ARCHITECTURE.md '0,/^```$/{//d}' \
+  "docs/ARCHITECTURE.md:" "a fence opens a code block inside the one opened at line"
+fresh
+sed -i "$(grep -n '^```$' "$tmp/tree/docs/ARCHITECTURE.md" | tail -n 1 | cut -d: -f1)d" "$tmp/tree/docs/ARCHITECTURE.md"
+refused check-design-pages.sh "the last code block left open" "docs/ARCHITECTURE.md:" "the code block opened here is never closed"
+fresh
+printf '%s\n' '' '```sh' '# a comment in a sample' '| a line of it' '#include <QWidget>' '```' >>"$tmp/tree/docs/ARCHITECTURE.md"
+"$tmp/tree/tools/check-design-pages.sh" "$tmp/tree"
+echo "ok: check-design-pages.sh takes a # or | that begins a line of a fenced sample"
+# The formatter run over the pages, as a person may run it: the pages' own
+# .clang-format keeps it off them. Made to lay them out as code, as it once
+# did, it breaks them, and the check says so.
+if command -v clang-format-14 >/dev/null; then
+  fresh
+  cp "$root/.clang-format" "$tmp/tree/"
+  clang-format-14 -i "$tmp/tree"/docs/*.md
+  "$tmp/tree/tools/check-design-pages.sh" "$tmp/tree"
+  echo "ok: clang-format-14 -i over docs leaves the pages as they are"
+  clang-format-14 --style=file:"$tmp/tree/.clang-format" -i "$tmp/tree/docs/ARCHITECTURE.md"
+  refused check-design-pages.sh "the page as the C++ formatter lays it out" \
+    "docs/ARCHITECTURE.md:1: the first line is no title" "a heading lost its space" "is no row"
+else
+  echo "SKIPPED: no clang-format-14 here: the formatter's run over the pages is not tried"
+fi

@@ -1,6 +1,7 @@
 #include "platform/db/backup.h"
 
 #include "core/exceptionlog.h"
+#include "core/paths.h"
 
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
@@ -13,20 +14,21 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDriver>
-#include <QSysInfo>
-#include <QTemporaryFile>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 
 namespace qv::db {
 namespace {
+
+// Enough of a file to know what SQLite's or pg_dump's first bytes say it is.
+constexpr int kHeadBytes = 100;
 
 // ---------------------------------------------------------------- SQLite
 
@@ -59,10 +61,10 @@ void copyPages(sqlite3* from, sqlite3* to, const QString& what)
 }
 
 // damaged: the check read the file and found it damaged (not merely unreadable).
-bool sqliteSound(const QString& file, QString* why, bool* damaged = nullptr)
+bool sqliteSound(int fd, const QString& shown, QString* why, bool* damaged = nullptr)
 {
     try {
-        SqliteFile f(file, SQLITE_OPEN_READONLY);
+        SqliteFile f(fd, shown, SQLITE_OPEN_READONLY);
         sqlite3_stmt* st = nullptr;
         if (const int rc = sqlite3_prepare_v2(f.get(), "PRAGMA integrity_check", -1, &st, nullptr); rc != SQLITE_OK) {
             if (why)
@@ -97,46 +99,6 @@ bool sqliteSound(const QString& file, QString* why, bool* damaged = nullptr)
     }
 }
 
-void sqliteBackup(Connection& c, const QString& file)
-{
-    QString why;
-    bool copied = false;
-    {
-        SqliteFile target(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        try {
-            copyPages(handleOf(c), target.get(), file);
-            // The copy is one self-contained file, without a write-ahead log
-            // beside it: a file in that mode is a desk's database, no backup.
-            if (sqlite3_exec(target.get(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
-                throw DbError(QString::fromUtf8(sqlite3_errmsg(target.get())) + QStringLiteral(": ") + file);
-            copied = true;
-        } catch (const DbError& e) {
-            why = e.message();
-        }
-    }
-    if (!copied) {
-        QFile::remove(file);
-        throw DbError(why);
-    }
-    bool damaged = false;
-    if (!sqliteSound(file, &why, &damaged)) {
-        QFile::remove(file);
-        // The copy holds the database's own pages: its damage is the database's.
-        if (damaged) {
-            noteDamage(c.dataLink().file, why);
-            exceptionlog::append(damageText(c.dataLink().file, why));
-        }
-        throw DbError(QStringLiteral("cópia com defeito: ") + why);
-    }
-}
-
-void sqliteRestore(const DataLink& link, const QString& file)
-{
-    SqliteFile source(file, SQLITE_OPEN_READONLY);
-    SqliteFile target(link.file, SQLITE_OPEN_READWRITE);
-    copyPages(source.get(), target.get(), link.file);
-}
-
 // ---------------------------------------------------------------- PostgreSQL
 
 QStringList connectionArguments(const DataLink& link)
@@ -151,9 +113,15 @@ QStringList connectionArguments(const DataLink& link)
     return args;
 }
 
+// What a tool writes to its standard output, left unread.
+constexpr int kDiscarded = -2;
+
 // Runs one of the client tools to its end, or stops it at the time limit.
+// input and output, when given, are descriptors the program holds, handed to
+// the tool as its standard input and output: it opens no file by a name.
 // Throws with the tool's own complaint.
-void runTool(const QString& program, const QStringList& args, const QString& password, int timeLimitMs)
+void runTool(
+    const QString& program, const QStringList& args, const QString& password, int timeLimitMs, int input = -1, int output = -1)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -163,10 +131,19 @@ void runTool(const QString& program, const QStringList& args, const QString& pas
     if (!env.contains(QStringLiteral("PGCONNECT_TIMEOUT")))
         env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
     p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());
+    if (output >= 0 || output == kDiscarded)
+        p.setStandardOutputFile(QProcess::nullDevice());
+    // In the child, once Qt has set its channels: the held descriptors in their place.
+    p.setChildProcessModifier([input, output] {
+        if (input >= 0)
+            ::dup2(input, STDIN_FILENO);
+        if (output >= 0)
+            ::dup2(output, STDOUT_FILENO);
+    });
     p.start(program, args);
     if (!p.waitForStarted())
         throw DbError(program + QStringLiteral(": ") + p.errorString());
-    p.closeWriteChannel();
     if (!p.waitForFinished(timeLimitMs) && p.state() != QProcess::NotRunning) {
         p.kill();
         p.waitForFinished(-1);
@@ -184,149 +161,103 @@ void runTool(const QString& program, const QStringList& args, const QString& pas
     }
 }
 
-void pgBackup(Connection& c, const QString& file, int timeLimitMs)
+// pg_restore's reading of the whole dump fd holds, every block of it, as a
+// restore would read it (the script it makes is left unread): a copy cut
+// short is found before anything is restored.
+bool dumpSound(int fd, QString* why)
 {
-    const DataLink& link = c.dataLink();
-    QStringList args = connectionArguments(link);
-    args << QStringLiteral("--format=custom") << QStringLiteral("--file=") + file << QStringLiteral("--dbname=") + link.database;
     try {
-        runTool(QStringLiteral("pg_dump"), args, link.password, timeLimitMs);
-    } catch (...) {
-        QFile::remove(file);
-        throw;
+        if (::lseek(fd, 0, SEEK_SET) != 0)
+            throw DbError(QString::fromLocal8Bit(std::strerror(errno)));
+        runTool(QStringLiteral("pg_restore"), { QStringLiteral("--file=-") }, QString(), kToolTimeLimitMs, fd, kDiscarded);
+    } catch (const DbError& e) {
+        if (why)
+            *why = e.message();
+        return false;
     }
-    QString why;
-    if (!backupIsSound(Engine::PostgreSQL, file, &why)) {
-        QFile::remove(file);
-        throw DbError(QStringLiteral("cópia com defeito: ") + why);
-    }
+    return true;
 }
 
-void pgRestore(const DataLink& link, const QString& file, int timeLimitMs)
-{
-    QStringList args = connectionArguments(link);
-    // One transaction: a restore that fails half-way leaves the database as it was.
-    args << QStringLiteral("--clean") << QStringLiteral("--if-exists") << QStringLiteral("--no-owner")
-         << QStringLiteral("--no-privileges") << QStringLiteral("--single-transaction") << QStringLiteral("--exit-on-error")
-         << QStringLiteral("--dbname=") + link.database << file;
-    runTool(QStringLiteral("pg_restore"), args, link.password, timeLimitMs);
-}
-
-} // namespace
-
-namespace {
-
-QByteArray backupKind(Engine engine)
-{
-    return engine == Engine::SQLite ? files::sqliteHeader() : QByteArrayLiteral("PGDMP");
-}
-
-QString strerrorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// The first bytes of a plain file, through its links; empty for anything else.
-QByteArray headOf(const QString& file)
-{
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return QByteArray();
-    QByteArray bytes;
-    struct stat s { };
-    if (::fstat(fd, &s) == 0 && S_ISREG(s.st_mode)) {
-        bytes.resize(100);
-        const ssize_t n = ::read(fd, bytes.data(), size_t(bytes.size()));
-        bytes.truncate(n > 0 ? int(n) : 0);
-    }
-    ::close(fd);
-    return bytes;
-}
-
-// What SQLite's own first bytes say a file is.
-enum class SqliteHead {
-    None,
-    Database, // in rollback mode, as every backup is
-    LoggedDatabase, // in write-ahead mode, as every desk's database is
-    Companion, // a write-ahead log, a rollback journal or the log's shared memory
-};
-
-SqliteHead sqliteHeadOf(const QByteArray& b)
-{
-    if (b.startsWith(files::sqliteHeader()))
-        return b.size() > 19 && (b[18] == 2 || b[19] == 2) ? SqliteHead::LoggedDatabase : SqliteHead::Database;
-    const auto u32At = [&](int at, bool bigEndian) {
-        quint32 v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= quint32(uchar(b[at + i])) << (bigEndian ? 8 * (3 - i) : 8 * i);
-        return v;
-    };
-    if (b.size() >= 8) {
-        const quint32 magic = u32At(0, true);
-        if (magic == 0x377f0682 || magic == 0x377f0683)
-            return SqliteHead::Companion;
-        if (b.startsWith(QByteArray::fromHex("d9d505f920a163d7")))
-            return SqliteHead::Companion;
-    }
-    // The shared memory's header, twice, in the machine's own order.
-    constexpr quint32 kIndexVersion = 3007000;
-    const bool little = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
-    if (b.size() >= 52 && u32At(0, !little) == kIndexVersion && u32At(48, !little) == kIndexVersion)
-        return SqliteHead::Companion;
-    return SqliteHead::None;
-}
-
-// A database's file or log, known by its first bytes however it is named
-// (another academy's by a second name): never a backup of this engine.
-bool databaseByItsBytes(Engine engine, SqliteHead head)
-{
-    return head == SqliteHead::LoggedDatabase || head == SqliteHead::Companion
-        || (head == SqliteHead::Database && engine != Engine::SQLite);
-}
+// ---------------------------------------------------------------- the files
 
 QString shown(const QString& file)
 {
     return QDir::toNativeSeparators(file);
 }
 
-BackupError refusal(BackupFault fault, const QString& words, const QString& file, const QString& given = QString())
+QString systemText(int error)
 {
-    return BackupError(fault, words + u' ' + (given.isEmpty() ? file : given), file);
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// What a backup written at file would replace, refused unless it is nothing
-// or an earlier backup. Returns whether there is an earlier backup to replace.
-bool replacesEarlierBackup(Engine engine, const QString& file)
+BackupError refusal(const files::Written& written, const QString& words, const QString& given)
 {
-    const files::Existing there = files::whatIsAt(file, backupKind(engine));
-    switch (there) {
-    case files::Existing::Nothing:
-        return false;
-    case files::Existing::OwnDatabase:
-    case files::Existing::LiveDatabase:
-        throw refusal(BackupFault::DatabaseFile, files::databaseFileText(), shown(file));
-    case files::Existing::Folder:
-        throw refusal(BackupFault::NotABackup, QStringLiteral("pasta já existe:"), shown(file));
-    case files::Existing::Database:
-    case files::Existing::OfKind:
-    case files::Existing::Other:
+    return BackupError(written, words + u' ' + (given.isEmpty() ? written.file : given));
+}
+
+// A refusal of the door in a backup's words, built as every refusal's are:
+// the database's own, a folder's or another kind's as the caller says them,
+// a full drive's, or the system's error on what was done.
+BackupError doorRefusal(
+    const files::Written& w, const QString& given, const QString& folder, const QString& other, const QString& doing)
+{
+    const QString failed = QStringLiteral("não foi possível %1 (%2):").arg(doing, systemText(w.error ? w.error : EIO));
+    return refusal(w, files::refusalWords(w, w.refusal == files::Refusal::Folder ? folder : other, failed), given);
+}
+
+// A backup's file not written.
+BackupError writeRefusal(const files::Written& w, const QString& given)
+{
+    return doorRefusal(
+        w, given, QStringLiteral("pasta já existe:"), QStringLiteral("arquivo já existe:"), QStringLiteral("gravar"));
+}
+
+files::FileKind backupKind(Engine engine)
+{
+    // No empty file is a backup of either engine.
+    return { engine == Engine::SQLite ? files::sqliteHeader() : QByteArrayLiteral("PGDMP"), false };
+}
+
+// What is at a backup's name, looked at through a link there, refused in
+// its own words unless it is nothing or an earlier backup of this engine: a
+// plain file of its kind under this name alone, named as backups are, in
+// rollback mode (a database in write-ahead mode is a desk's).
+void refuseUnlessEarlierBackup(Engine engine, const QString& file)
+{
+    files::FileReader look(file, files::LinkAtName::Followed);
+    const files::Refusal r = look.open();
+    const files::Written w = look.result();
+    switch (r) {
+    case files::Refusal::None:
         break;
+    case files::Refusal::Failed:
+        if (w.missing())
+            return;
+        [[fallthrough]];
+    case files::Refusal::Database:
+    case files::Refusal::Folder:
+    case files::Refusal::OtherKind:
+        throw writeRefusal(w, file);
     }
-    const SqliteHead head = sqliteHeadOf(headOf(file));
-    if (databaseByItsBytes(engine, head))
-        throw refusal(BackupFault::DatabaseFile, files::databaseFileText(), shown(file));
+    const QByteArray head = look.head(kHeadBytes);
     const bool named = file.endsWith(QLatin1String(".bak"), Qt::CaseInsensitive);
-    if (head == SqliteHead::Database && !named)
-        throw refusal(BackupFault::DatabaseFile, files::databaseFileText(), shown(file));
-    // An earlier backup: a plain file of the engine's kind by this name alone
-    // (no link to it, none from it), named as backups are. An empty file is
-    // no backup of either engine.
-    struct stat s { };
-    const bool single
-        = ::lstat(QFile::encodeName(file).constData(), &s) == 0 && S_ISREG(s.st_mode) && s.st_nlink == 1 && s.st_size > 0;
-    if (there == files::Existing::Other || !single || !named)
-        throw refusal(BackupFault::NotABackup, QStringLiteral("arquivo já existe:"), shown(file));
-    return true;
+    if (files::beginsAsSqliteFile(head) && (engine != Engine::SQLite || !files::beginsAsRollbackDatabase(head) || !named))
+        throw writeRefusal({ files::Refusal::Database, w.file }, file);
+    if (look.reachedByLink() || look.names() > 1 || look.size() == 0 || !named || !head.startsWith(backupKind(engine).header))
+        throw writeRefusal({ files::Refusal::OtherKind, w.file }, file);
+}
+
+// The door's writer of a backup at file, open on its scratch.
+std::unique_ptr<files::FileWriter> openTarget(Engine engine, const QString& file)
+{
+    if (files::resolvedPath(file).isEmpty())
+        throw refusal({ files::Refusal::Failed, shown(file), ENOENT }, QStringLiteral("pasta inexistente:"), file);
+    refuseUnlessEarlierBackup(engine, file);
+    auto writer
+        = std::make_unique<files::FileWriter>(file, files::WriteWay::Replace, backupKind(engine), files::LinkAtName::Refused);
+    if (writer->open() != files::Refusal::None)
+        throw writeRefusal(writer->result(), file);
+    return writer;
 }
 
 std::function<void(const QString&)>& beforeNaming()
@@ -335,147 +266,125 @@ std::function<void(const QString&)>& beforeNaming()
     return hook;
 }
 
-const char* const kScratchCompanions[] = { "-journal", "-wal", "-shm" };
-
-void removeWithCompanions(const QString& file)
+// Given its name in one step, over nothing or an earlier backup only, asked
+// again now; then the name holds what was written.
+void putInPlace(files::FileWriter& writer, const QString& file)
 {
-    QFile::remove(file);
-    for (const char* companion : kScratchCompanions)
-        QFile::remove(file + QLatin1String(companion));
+    if (beforeNaming())
+        beforeNaming()(writer.scratch());
+    if (writer.commit() != files::Refusal::None)
+        throw writeRefusal(writer.result(), file);
 }
 
-// A file beside the target that takes the new backup until it is whole,
-// named after it. It is held while it lives, so that the expiry removes only
-// one a kill left.
-class Scratch {
-public:
-    explicit Scratch(const QString& target)
-        : file_(target + QStringLiteral(".XXXXXX"))
-        , target_(target)
-    {
-        file_.setAutoRemove(false);
-        if (!file_.open())
-            throw refusal(BackupFault::WriteFailed, file_.errorString() + u':', shown(target));
-        path_ = file_.fileName();
-        ::flock(file_.handle(), LOCK_EX | LOCK_NB);
-    }
-    ~Scratch()
-    {
-        if (!placed_)
-            removeWithCompanions(path_);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    const QString& path() const { return path_; }
-    int fd() const { return file_.handle(); }
-
-    // Given the target's name in one step, over nothing or an earlier backup
-    // only, asked again now; then the name holds what was written.
-    void putInPlace(Engine engine)
-    {
-        const auto failed = [&](const char* what) {
-            const int error = errno;
-            throw refusal(BackupFault::WriteFailed, QString::fromUtf8(what) + strerrorText(error) + u':', shown(target_));
-        };
-        if (::fsync(fd()) != 0)
-            failed("não foi possível gravar: ");
-        struct stat written { };
-        if (::stat(QFile::encodeName(path_).constData(), &written) != 0)
-            failed("cópia desaparecida: ");
-        if (beforeNaming())
-            beforeNaming()(path_);
-        const QByteArray from = QFile::encodeName(path_), to = QFile::encodeName(target_);
-        int rc = 0;
-        if (replacesEarlierBackup(engine, target_)) {
-            rc = std::rename(from.constData(), to.constData());
-        } else {
-            rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-            // A file system that cannot refuse to replace: nothing was there a moment ago.
-            if (rc != 0 && (errno == EINVAL || errno == ENOSYS))
-                rc = std::rename(from.constData(), to.constData());
-        }
-        if (rc != 0)
-            failed("não foi possível dar o nome: ");
-        placed_ = true;
-        struct stat now { };
-        if (::lstat(to.constData(), &now) != 0 || now.st_dev != written.st_dev || now.st_ino != written.st_ino)
-            failed("o nome não tem a cópia: ");
-        const int folder
-            = ::open(QFile::encodeName(QFileInfo(target_).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            ::fsync(folder);
-            ::close(folder);
-        }
-    }
-
-private:
-    QTemporaryFile file_;
-    QString target_, path_;
-    bool placed_ = false;
-};
-
-QString checkedTarget(const QString& file)
+// The drive the descriptor's file lies on has no room left.
+bool driveFull(int fd)
 {
-    if (files::isDatabaseFile(file))
-        throw refusal(BackupFault::DatabaseFile, files::databaseFileText(), file);
-    const QString target = files::resolvedPath(file);
-    if (target.isEmpty())
-        throw refusal(BackupFault::WriteFailed, QStringLiteral("pasta inexistente:"), file);
-    return target;
+    struct statvfs v { };
+    return ::fstatvfs(fd, &v) == 0 && v.f_bavail == 0;
 }
 
-// Every byte of from written to fd, or the failure.
-void copyInto(const QString& from, int fd, const QString& to)
+void sqliteBackup(Connection& c, files::FileWriter& writer, const QString& file)
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        throw refusal(BackupFault::WriteFailed, source.errorString() + u':', shown(from));
-    QByteArray chunk(1 << 20, Qt::Uninitialized);
-    qint64 total = 0;
-    for (;;) {
-        const qint64 n = source.read(chunk.data(), chunk.size());
-        if (n < 0)
-            throw refusal(BackupFault::WriteFailed, source.errorString() + u':', shown(from));
-        if (n == 0)
-            break;
-        for (qint64 done = 0; done < n;) {
-            const ssize_t w = ::write(fd, chunk.constData() + done, size_t(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                throw refusal(BackupFault::WriteFailed,
-                    QStringLiteral("não foi possível copiar (%1):").arg(strerrorText(w < 0 ? errno : ENOSPC)), shown(to));
-            done += w;
+    const int fd = writer.descriptor();
+    {
+        SqliteFile target(fd, writer.file(), SQLITE_OPEN_READWRITE);
+        try {
+            copyPages(handleOf(c), target.get(), writer.file());
+        } catch (const DbError&) {
+            if (const int error = target.systemError()) {
+                writer.failed(error);
+                throw writeRefusal(writer.result(), file);
+            }
+            throw;
         }
-        total += n;
     }
-    if (total != source.size())
-        throw refusal(BackupFault::WriteFailed, QStringLiteral("cópia incompleta:"), shown(to));
+    // One self-contained file in rollback mode: a file in write-ahead mode is
+    // a desk's database, no backup. Its format's versions, as leaving that
+    // mode writes them.
+    static const char rollback[2] = { 1, 1 };
+    if (::pwrite(fd, rollback, sizeof rollback, 18) != qsizetype(sizeof rollback)) {
+        writer.failed(errno);
+        throw writeRefusal(writer.result(), file);
+    }
+    QString why;
+    bool damaged = false;
+    if (!sqliteSound(fd, writer.file(), &why, &damaged)) {
+        // The copy holds the database's own pages: its damage is the database's.
+        if (damaged) {
+            noteDamage(c.dataLink().file, why);
+            exceptionlog::append(damageText(c.dataLink().file, why));
+        }
+        throw DbError(QStringLiteral("cópia com defeito: ") + why);
+    }
+    QByteArray head(kHeadBytes, '\0');
+    head.truncate(int(std::max<ssize_t>(::pread(fd, head.data(), size_t(head.size()), 0), 0)));
+    if (!files::beginsAsRollbackDatabase(head))
+        throw refusal({ files::Refusal::Failed, writer.file(), EIO }, QStringLiteral("cópia ainda no modo de log:"), file);
+}
+
+void pgBackup(Connection& c, files::FileWriter& writer, const QString& file, int timeLimitMs)
+{
+    const DataLink& link = c.dataLink();
+    QStringList args = connectionArguments(link);
+    args << QStringLiteral("--format=custom") << QStringLiteral("--dbname=") + link.database;
+    try {
+        runTool(QStringLiteral("pg_dump"), args, link.password, timeLimitMs, -1, writer.descriptor());
+    } catch (const DbError&) {
+        if (driveFull(writer.descriptor())) {
+            writer.failed(ENOSPC);
+            throw writeRefusal(writer.result(), file);
+        }
+        throw;
+    }
+    QString why;
+    if (!dumpSound(writer.descriptor(), &why))
+        throw DbError(QStringLiteral("cópia com defeito: ") + why);
+}
+
+// Whether what fd holds from its start is a backup of the engine: its
+// first bytes; the refusal otherwise, in the restore's words.
+void refuseUnlessBackupBytes(Engine engine, const QByteArray& head, const files::Written& w, const QString& given)
+{
+    // A database's file or log, known by its first bytes however it is named
+    // (another academy's by a second name): never a backup.
+    if (files::beginsAsSqliteFile(head) && !files::beginsAsRollbackDatabase(head))
+        throw refusal({ files::Refusal::Database, w.file }, files::databaseFileText(), given);
+    // (Another engine's backup is only of another kind.)
+    if (engine == Engine::SQLite ? !files::beginsAsRollbackDatabase(head) : !head.startsWith(backupKind(engine).header))
+        throw refusal({ files::Refusal::OtherKind, w.file }, QStringLiteral("não é um backup:"), given);
+}
+
+// A restore's source not read.
+BackupError readRefusal(const files::Written& w, const QString& given)
+{
+    if (w.missing())
+        return refusal(w, QStringLiteral("arquivo inexistente:"), given);
+    return doorRefusal(
+        w, given, QStringLiteral("é uma pasta:"), QStringLiteral("não é um arquivo comum:"), QStringLiteral("ler"));
 }
 
 } // namespace
 
 void backupDatabase(Connection& connection, const QString& file, int timeLimitMs)
 {
-    const QString target = checkedTarget(file);
-    replacesEarlierBackup(connection.engine(), target);
-    Scratch scratch(target);
-    if (connection.engine() == Engine::SQLite) {
-        sqliteBackup(connection, scratch.path());
-        if (sqliteHeadOf(headOf(scratch.path())) != SqliteHead::Database)
-            throw refusal(BackupFault::WriteFailed, QStringLiteral("cópia ainda no modo de log:"), shown(target));
-    } else
-        pgBackup(connection, scratch.path(), timeLimitMs);
-    scratch.putInPlace(connection.engine());
+    const std::unique_ptr<files::FileWriter> writer = openTarget(connection.engine(), file);
+    if (connection.engine() == Engine::SQLite)
+        sqliteBackup(connection, *writer, file);
+    else
+        pgBackup(connection, *writer, file, timeLimitMs);
+    putInPlace(*writer, file);
 }
 
 void copyBackup(Engine engine, const QString& from, const QString& to)
 {
-    const QString target = checkedTarget(to);
-    replacesEarlierBackup(engine, target);
-    Scratch scratch(target);
-    copyInto(from, scratch.fd(), target);
-    scratch.putInPlace(engine);
+    files::FileReader source(from);
+    if (source.open() != files::Refusal::None)
+        throw readRefusal(source.result(), from);
+    refuseUnlessBackupBytes(engine, source.head(kHeadBytes), source.result(), from);
+    const std::unique_ptr<files::FileWriter> writer = openTarget(engine, to);
+    if (!writer->copyFrom(source))
+        throw writeRefusal(writer->result(), to);
+    putInPlace(*writer, to);
 }
 
 void setBeforeNaming(std::function<void(const QString& scratch)> hook)
@@ -485,7 +394,11 @@ void setBeforeNaming(std::function<void(const QString& scratch)> hook)
 
 QStringList removeLeftScratches(const QString& folder)
 {
-    static const QRegularExpression scratchName(QStringLiteral("^(Quorvale.*\\.bak\\.[A-Za-z0-9]{6})(-journal|-wal|-shm)?$"));
+    // The door's scratch ("qvtmp-" and six letters), and an earlier version's
+    // (six letters) with the journal SQLite kept beside it.
+    static const QRegularExpression scratchName(
+        QStringLiteral("^(Quorvale.*\\.bak\\.(?:qvtmp-[a-z0-9]{6}|[A-Za-z0-9]{6}))(-journal|-wal|-shm)?$"));
+    static const char* const companions[] = { "-journal", "-wal", "-shm" };
     QStringList removed;
     const QDir dir(folder);
     for (const QString& name : dir.entryList({ QStringLiteral("Quorvale*.bak.*") }, QDir::Files | QDir::Hidden | QDir::System)) {
@@ -506,7 +419,7 @@ QStringList removeLeftScratches(const QString& folder)
             continue;
         if (::fstat(fd, &s) == 0 && S_ISREG(s.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && QFile::remove(scratch)) {
             removed << name;
-            for (const char* companion : kScratchCompanions)
+            for (const char* companion : companions)
                 if (QFile::remove(scratch + QLatin1String(companion)))
                     removed << name + QLatin1String(companion);
         }
@@ -515,64 +428,104 @@ QStringList removeLeftScratches(const QString& folder)
     return removed;
 }
 
-void checkRestoreSource(Engine engine, const QString& file)
-{
-    const QString resolved = files::resolvedPath(file);
-    const QString named
-        = shown(resolved.isEmpty() ? QDir::cleanPath(QDir(QDir::currentPath()).absoluteFilePath(file)) : resolved);
-    switch (files::whatIsAt(file)) {
-    case files::Existing::OwnDatabase:
-    case files::Existing::LiveDatabase:
-        throw refusal(BackupFault::DatabaseFile, files::databaseFileText(), named, file);
-    case files::Existing::Nothing:
-        throw refusal(BackupFault::NotABackup, QStringLiteral("arquivo inexistente:"), named, file);
-    case files::Existing::Folder:
-        throw refusal(BackupFault::NotABackup, QStringLiteral("é uma pasta:"), named, file);
-    case files::Existing::Database:
-    case files::Existing::OfKind:
-    case files::Existing::Other:
-        break;
-    }
-    // Known by its bytes before SQLite opens it: a database in write-ahead
-    // mode opened would have its log made beside the name.
-    const QByteArray head = headOf(file);
-    const SqliteHead sqlite = sqliteHeadOf(head);
-    // (Another engine's backup is only of another kind.)
-    if (sqlite == SqliteHead::LoggedDatabase || sqlite == SqliteHead::Companion)
-        throw refusal(BackupFault::DatabaseFile, files::databaseFileText(), named, file);
-    if (engine == Engine::SQLite ? sqlite != SqliteHead::Database : !head.startsWith(backupKind(engine)))
-        throw refusal(BackupFault::NotABackup, QStringLiteral("não é um backup:"), named, file);
-}
-
 bool backupIsSound(Engine engine, const QString& file, QString* why)
 {
-    if (!QFileInfo(file).isFile()) {
+    files::FileReader source(file);
+    if (source.open() != files::Refusal::None) {
         if (why)
-            *why = QStringLiteral("arquivo inexistente: ") + file;
+            *why = readRefusal(source.result(), file).message();
         return false;
     }
     if (engine == Engine::SQLite)
-        return sqliteSound(file, why);
-    try {
-        runTool(QStringLiteral("pg_restore"), { QStringLiteral("--list"), file }, QString(), kToolTimeLimitMs);
-    } catch (const DbError& e) {
-        if (why)
-            *why = e.message();
-        return false;
+        return sqliteSound(source.descriptor(), shown(file), why);
+    return dumpSound(source.descriptor(), why);
+}
+
+namespace {
+
+// A link at a source's name is never followed to be read; what it leads to
+// only chooses the words (a database's, however reached), naming the link.
+BackupError linkRefusal(Engine engine, const files::Written& w, const QString& given)
+{
+    files::FileReader look(given, files::LinkAtName::Followed);
+    bool database = look.open() == files::Refusal::Database;
+    if (look.result()) {
+        try {
+            refuseUnlessBackupBytes(engine, look.head(kHeadBytes), look.result(), given);
+        } catch (const BackupError& e) {
+            database = e.refusal() == files::Refusal::Database;
+        }
     }
-    return true;
+    if (database)
+        return refusal({ files::Refusal::Database, w.file }, files::databaseFileText(), given);
+    return readRefusal(w, given);
+}
+
+} // namespace
+
+RestoreSource::RestoreSource(Engine engine, const QString& file)
+    : engine_(engine)
+    , file_(file)
+{
+    files::FileReader source(file);
+    if (source.open() != files::Refusal::None) {
+        const files::Written w = source.result();
+        throw w.refusal == files::Refusal::OtherKind && w.error == ELOOP ? linkRefusal(engine, w, file) : readRefusal(w, file);
+    }
+    // Known by its bytes before anything opens it as a database.
+    refuseUnlessBackupBytes(engine, source.head(kHeadBytes), source.result(), file);
+    copy_ = std::make_unique<files::PrivateFile>(saFolder());
+    if (copy_->open() != files::Refusal::None || !copy_->copyFrom(source)) {
+        const files::Written w { copy_->result().refusal, source.result().file, copy_->result().error };
+        throw refusal(w, QStringLiteral("não foi possível copiar (%1):").arg(systemText(w.error ? w.error : EIO)), file);
+    }
+    // The copy is what is checked and restored.
+    refuseUnlessBackupBytes(
+        engine,
+        [&] {
+            QByteArray head(kHeadBytes, '\0');
+            head.truncate(int(std::max<ssize_t>(::pread(copy_->descriptor(), head.data(), size_t(head.size()), 0), 0)));
+            return head;
+        }(),
+        source.result(), file);
+    QString why;
+    const bool sound
+        = engine == Engine::SQLite ? sqliteSound(copy_->descriptor(), shown(file), &why) : dumpSound(copy_->descriptor(), &why);
+    if (!sound)
+        throw DbError(QStringLiteral("cópia com defeito: %1: %2").arg(shown(file), why));
+}
+
+RestoreSource::~RestoreSource() = default;
+
+int RestoreSource::descriptor() const
+{
+    return copy_ ? copy_->descriptor() : -1;
+}
+
+void restoreDatabase(const DataLink& link, const RestoreSource& source, int timeLimitMs)
+{
+    if (source.engine() != link.engine)
+        throw DbError(QStringLiteral("backup de outro banco: ") + source.file());
+    if (link.engine == Engine::SQLite) {
+        SqliteFile from(source.descriptor(), shown(source.file()), SQLITE_OPEN_READONLY);
+        SqliteFile target(link.file, SQLITE_OPEN_READWRITE);
+        copyPages(from.get(), target.get(), link.file);
+        return;
+    }
+    if (::lseek(source.descriptor(), 0, SEEK_SET) != 0)
+        throw DbError(systemText(errno) + QStringLiteral(": ") + source.file());
+    QStringList args = connectionArguments(link);
+    // One transaction: a restore that fails half-way leaves the database as it was.
+    args << QStringLiteral("--clean") << QStringLiteral("--if-exists") << QStringLiteral("--no-owner")
+         << QStringLiteral("--no-privileges") << QStringLiteral("--single-transaction") << QStringLiteral("--exit-on-error")
+         << QStringLiteral("--dbname=") + link.database;
+    runTool(QStringLiteral("pg_restore"), args, link.password, timeLimitMs, source.descriptor());
 }
 
 void restoreDatabase(const DataLink& link, const QString& file, int timeLimitMs)
 {
-    checkRestoreSource(link.engine, file);
-    QString why;
-    if (!backupIsSound(link.engine, file, &why))
-        throw DbError(QStringLiteral("cópia com defeito: ") + why);
-    if (link.engine == Engine::SQLite)
-        sqliteRestore(link, file);
-    else
-        pgRestore(link, file, timeLimitMs);
+    const RestoreSource source(link.engine, file);
+    restoreDatabase(link, source, timeLimitMs);
 }
 
 void refreshStatistics(Connection& connection, bool sampled)

@@ -1,37 +1,35 @@
 #pragma once
 #include "platform/db/datalink.h"
 #include "platform/db/dberror.h"
+#include "platform/files/filedoor.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace qv::db {
 
 class Connection;
 
-// Why a backup's file was not written, or a restore's source not taken.
-enum class BackupFault {
-    DatabaseFile, // a database's file or its log, ours or another academy's
-    NotABackup, // a folder, a file of another kind, a backup under a second name
-    WriteFailed, // the write itself (a full disk, a drive gone)
-};
+// A backup's file not written, or a restore's source not taken: the file
+// door's refusal (a database's file or companion, a file of another kind, a
+// folder, the system's error such as a full drive) and its words.
 class BackupError : public DbError {
 public:
     // message: the words and the file as it was given.
-    BackupError(BackupFault fault, const QString& message, const QString& file)
+    BackupError(const files::Written& written, const QString& message)
         : DbError(message)
-        , fault_(fault)
-        , file_(file)
+        , written_(written)
     {
     }
-    BackupFault fault() const { return fault_; }
+    files::Refusal refusal() const { return written_.refusal; }
     // The file refused, as the system reaches it.
-    const QString& file() const { return file_; }
+    const QString& file() const { return written_.file; }
+    const files::Written& written() const { return written_; }
 
 private:
-    BackupFault fault_;
-    QString file_;
+    files::Written written_;
 };
 
 // A full copy of the database in one file, and the way back. SQLite copies
@@ -40,12 +38,14 @@ private:
 // custom format. The backup and restore windows and the login's daily
 // backup all come through here. Failures throw DbError (BackupError when the
 // target is refused or the copy's own write fails). A backup is written
-// beside its name under a scratch name of its own and given its name only
-// once it is whole, so that a kill leaves no part of one under a backup's
-// name. A file that exists is replaced only when it is an earlier backup of
-// the same name, a plain file under no other name that no desk has open;
-// any other file, a database's above all (ours, another academy's, open or
-// not, or its log), is never written over.
+// through the file door: into a scratch beside its name that the program
+// made and holds (SQLite's pages through that descriptor, pg_dump's output
+// to it as its standard output), given its name only once it is whole and
+// still what is at the scratch's name, so that a kill leaves no part of one
+// under a backup's name. A file that exists is replaced only when it is an
+// earlier backup of the same name, a plain file under no other name that no
+// desk has open; any other file, a database's above all (ours, another
+// academy's, open or not, or its log), is never written over.
 // PostgreSQL's client tools get timeLimitMs to finish: a server that stops
 // answering must not hold the login for ever. The tool is then stopped and
 // the failure says so.
@@ -61,23 +61,42 @@ void copyBackup(Engine engine, const QString& from, const QString& to);
 void setBeforeNaming(std::function<void(const QString& scratch)> hook);
 
 // Removes the scratch files of backups a kill left in folder (a backup's
-// name, "." and six letters, and its "-journal"); one a backup is being
-// written to now stays. Returns their names.
+// name, "." and its scratch's mark, and a "-journal" of an earlier version's);
+// one a backup is being written to now stays. Returns their names.
 QStringList removeLeftScratches(const QString& folder);
 
-// Throws BackupError unless file may be restored by this engine: never a
-// database's file or log (ours, or another academy's however it is named,
-// a hard link among them) nor a file of another kind. Nothing of it is
-// opened as a database before.
-void checkRestoreSource(Engine engine, const QString& file);
-
 // True when the file is a backup of this engine that can be restored; the
-// reason otherwise.
+// reason otherwise. It is read without following a link at its name.
 bool backupIsSound(Engine engine, const QString& file, QString* why = nullptr);
 
-// Replaces the database the link names by the backup, all or nothing, once
-// checkRestoreSource took it. Every other connection to it should be closed
-// first. Throws DbError.
+// A restore's source as it was taken: the file opened once (no link followed
+// at its name, a plain file), copied by its descriptor into a file of no name
+// of the program's own, and that copy checked whole. Whatever happens to the
+// file afterwards, the copy is what is restored. Throws BackupError when the
+// file is refused (never a database's file or log, ours or another
+// academy's however it is named, a hard link among them, nor a file of
+// another kind), DbError when the copy is not a sound backup. Nothing of it
+// is opened as a database but the copy.
+class RestoreSource {
+public:
+    RestoreSource(Engine engine, const QString& file);
+    ~RestoreSource();
+    RestoreSource(const RestoreSource&) = delete;
+    RestoreSource& operator=(const RestoreSource&) = delete;
+    Engine engine() const { return engine_; }
+    const QString& file() const { return file_; }
+    int descriptor() const;
+
+private:
+    Engine engine_;
+    QString file_;
+    std::unique_ptr<files::PrivateFile> copy_;
+};
+
+// Replaces the database the link names by the source, all or nothing. Every
+// other connection to it should be closed first. Throws DbError.
+void restoreDatabase(const DataLink& link, const RestoreSource& source, int timeLimitMs = kToolTimeLimitMs);
+// The source taken and restored at once.
 void restoreDatabase(const DataLink& link, const QString& file, int timeLimitMs = kToolTimeLimitMs);
 
 // Gathers the planner's statistics where the engine does not keep them

@@ -7,7 +7,9 @@
 #include "core/routines.h"
 
 #include <QAtomicInt>
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QSqlDriver>
 #include <QThread>
@@ -15,8 +17,8 @@
 #include <condition_variable>
 #include <libpq-fe.h>
 #include <mutex>
+#include <poll.h>
 #include <sqlite3.h>
-#include <sys/socket.h>
 #include <thread>
 #include <utility>
 
@@ -53,6 +55,15 @@ template <QString (*transform)(const QString&)> void sqliteText(sqlite3_context*
 // How often the server looks whether a session's client is still there
 // while its statement runs, in ms.
 constexpr int kClientCheckMs = 1000;
+
+// A silent peer over TCP is probed after this many seconds, every so many
+// seconds, and given up after so many probes unanswered: both ends alike,
+// the desk of its server and the server of its desk.
+constexpr int kKeepaliveIdleS = 30;
+constexpr int kKeepaliveIntervalS = 10;
+constexpr int kKeepaliveCount = 3;
+// How long a connection to a server is given to open, in s.
+constexpr int kConnectTimeoutS = 10;
 
 // SQLite's steps between two looks at a run's box: a look costs less than a
 // microsecond, and a long statement makes millions of steps a second.
@@ -232,8 +243,13 @@ std::unique_ptr<Connection> Connection::open(const DataLink& link, const QString
         for (const QChar ch : purpose)
             if (ch.isLetterOrNumber() && ch.unicode() < 128)
                 application += ch;
-        db.setConnectOptions(QStringLiteral("connect_timeout=10;keepalives=1;keepalives_idle=30;keepalives_interval=10;"
-                                            "keepalives_count=3;tcp_user_timeout=30000;application_name=")
+        db.setConnectOptions(
+            QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=%2;keepalives_interval=%3;keepalives_count=%4;"
+                           "tcp_user_timeout=30000;application_name=")
+                .arg(kConnectTimeoutS)
+                .arg(kKeepaliveIdleS)
+                .arg(kKeepaliveIntervalS)
+                .arg(kKeepaliveCount)
             + application);
     }
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -298,17 +314,35 @@ void Connection::configure()
             s.cancel = cancel;
             s.givenUp = false;
         });
-        exec(QStringLiteral("SET datestyle TO ISO, DMY"));
-        exec(QStringLiteral("SET client_min_messages TO warning"));
+        QStringList settings { QStringLiteral("SET datestyle TO ISO, DMY"),
+            QStringLiteral("SET client_min_messages TO warning") };
         // Compiling a report's statements took longer than running them
         // (0.4 to 0.7 s of a month range's defaulters); servers before 11
         // have no such compiler.
         if (pg && PQserverVersion(pg) >= 110000)
-            exec(QStringLiteral("SET jit = off"));
+            settings << QStringLiteral("SET jit = off");
         // A session the desk gave up on (a cancel the server never took) is
         // noticed while its statement waits for a lock, and undone.
         if (pg && PQserverVersion(pg) >= 140000)
-            exec(QStringLiteral("SET client_connection_check_interval = %1").arg(kClientCheckMs));
+            settings << QStringLiteral("SET client_connection_check_interval = %1").arg(kClientCheckMs);
+        // A desk whose machine vanished without a word (a claim of the
+        // payment journal names its session) is found gone by the server
+        // within a minute of silence, as the desk finds a silent server; on
+        // a local socket the server ignores them.
+        settings << QStringLiteral("SET tcp_keepalives_idle = %1").arg(kKeepaliveIdleS)
+                 << QStringLiteral("SET tcp_keepalives_interval = %1").arg(kKeepaliveIntervalS)
+                 << QStringLiteral("SET tcp_keepalives_count = %1").arg(kKeepaliveCount);
+        // One exchange with the server, the postings' keys' table looked for with it.
+        std::vector<std::unique_ptr<Query>> queries;
+        QList<Query*> together;
+        for (const QString& sql : settings << postingKeysProbe()) {
+            queries.push_back(std::make_unique<Query>(*this, sql));
+            together << queries.back().get();
+        }
+        execTogether(together);
+        Query& keys = *queries.back();
+        const bool keysTable = keys.next() && keys.value(0).toBool();
+        withSession(*this, [keysTable](Session& s) { s.keysTable = keysTable ? 1 : 0; });
     }
     setTimeLimits(*this, timeLimits(*this));
     configured_ = true;
@@ -400,6 +434,8 @@ void Connection::refuseWritesWhenDamaged()
 
 bool Connection::reconnect(QString* error)
 {
+    const QScopedValueRollback making(reopening_, true);
+    ++sessionSerial_;
     columns_.clear();
     // What is held belongs to the old session's transaction: sent on the new
     // one it would be kept on its own.
@@ -416,6 +452,9 @@ bool Connection::reconnect(QString* error)
         // Setting the new session up is no statement of the old transactions.
         setLostTransaction(*this, false);
         configure();
+        for (const auto& [id, makeAgain] : std::vector(kept_))
+            makeAgain(*this);
+        endLeftBackend();
     } catch (const DbError& e) {
         if (error)
             *error = e.message();
@@ -425,6 +464,46 @@ bool Connection::reconnect(QString* error)
     // in the code, and until they have, nothing runs (see lostTransaction).
     if (txDepth_ > 0)
         setLostTransaction(*this, true);
+    return true;
+}
+
+int connectTimeoutMs()
+{
+    return kConnectTimeoutS * 1000;
+}
+
+bool serverTakesConnections(const DataLink& link, const std::atomic<bool>& stop, QString* why)
+{
+    if (link.engine != Engine::PostgreSQL)
+        return true;
+    const QByteArray host = link.host.toUtf8(), port = QByteArray::number(link.port), database = link.database.toUtf8(),
+                     user = link.user.toUtf8(), password = link.password.toUtf8();
+    const char* const keys[] = { "host", "port", "dbname", "user", "password", "application_name", nullptr };
+    const char* const values[] = { host.constData(), port.constData(), database.constData(), user.constData(),
+        password.constData(), "quorvale_probe", nullptr };
+    const std::unique_ptr<PGconn, void (*)(PGconn*)> pg(PQconnectStartParams(keys, values, 0), PQfinish);
+    const auto failed = [&](const QString& text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    const auto refused = [&] { return failed(QString::fromUtf8(PQerrorMessage(pg.get())).trimmed()); };
+    if (!pg || PQstatus(pg.get()) == CONNECTION_BAD)
+        return refused();
+    QDeadlineTimer deadline(connectTimeoutMs());
+    // libpq's steps of an opening, each once the socket is ready for it.
+    PostgresPollingStatusType step = PGRES_POLLING_WRITING;
+    while (step != PGRES_POLLING_OK) {
+        if (step == PGRES_POLLING_FAILED)
+            return refused();
+        if (stop)
+            return failed(QStringLiteral("cancelado"));
+        if (deadline.hasExpired())
+            return failed(QStringLiteral("o banco de dados não respondeu em %1 s").arg(kConnectTimeoutS));
+        pollfd socket { PQsocket(pg.get()), short(step == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0 };
+        if (::poll(&socket, 1, 100) > 0)
+            step = PQconnectPoll(pg.get());
+    }
     return true;
 }
 
@@ -444,31 +523,6 @@ std::future<void> cancelAtServer(std::shared_ptr<pg_cancel> cancel)
         taken.set_value();
     }).detach();
     return asked;
-}
-
-void giveUpSession(Connection& c, bool ended)
-{
-    const int socket = withSession(c, [](Session& s) {
-        s.givenUp = true;
-        s.cancel.reset();
-        return std::exchange(s.socket, -1);
-    });
-    if (socket >= 0)
-        ::shutdown(socket, SHUT_RDWR);
-    if (!ended && c.transactionDepth() > 0)
-        setLostTransaction(c, true);
-}
-
-bool freshSessionIfGivenUp(Connection& c)
-{
-    if (c.transactionDepth() > 0 || !withSession(c, [](Session& s) { return std::exchange(s.givenUp, false); }))
-        return false;
-    QString why;
-    if (!c.reconnect(&why)) {
-        withSession(c, [](Session& s) { s.givenUp = true; });
-        throw DbError(QStringLiteral("não foi possível reconectar ") + c.dataLink().describe() + QStringLiteral(": ") + why);
-    }
-    return true;
 }
 
 void Connection::cancelStatement() const

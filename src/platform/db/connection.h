@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -92,8 +93,15 @@ public:
     // line; empty when the file is sound, and always on PostgreSQL. A damaged
     // file must not be written to.
     QString quickCheck();
-    // Closes and opens again (the heartbeat's reconnect); false on failure.
+    // Closes and opens again (the heartbeat's reconnect), with what is kept
+    // in its session (KeptInSession); false on failure. It waits for the
+    // server as an opening does, up to connectTimeoutMs(): a caller on the
+    // interface thread asks serverTakesConnections first, in a box.
     bool reconnect(QString* error = nullptr);
+    // Runs setUp now and on every fresh session of this connection, for its
+    // whole life (a setting of its own, as a read-only connection's). Throws
+    // DbError when it fails now.
+    void setUpEverySession(std::function<void(Connection&)> setUp);
 
     // Runs one statement; returns the number of rows it changed.
     int exec(const QString& sql, const Params& params = {});
@@ -158,7 +166,45 @@ private:
     static int breathe(void* connection);
     friend class Query;
     friend class Running;
+    // What is kept in the session, made again on each fresh one, in the order registered.
+    std::vector<std::pair<quint64, std::function<void(Connection&)>>> kept_;
+    quint64 keptSerial_ = 0;
+    quint64 sessionSerial_ = 0; // counts the sessions made again
+    bool reopening_ = false; // making the session again: its own statements make none
+    // PostgreSQL, outside a statement: the server has ended the session.
+    bool foundDead() const;
+    void endLeftBackend();
+    friend class KeptInSession;
+    friend bool freshSessionIfNeeded(Connection& c);
 };
+
+// What someone keeps in a connection's session besides the connection's own
+// settings and limits (a window's scratch table and its rows, a setting or
+// a lock of its own) while this lives: made again by makeAgain on every
+// fresh session (a session given up at a cancel the server never took, one
+// found dead before a statement, the heartbeat's reconnection) before that
+// session's next statement. A makeAgain that throws DbError fails the
+// reconnection, and with it the statement that needed it.
+class KeptInSession {
+public:
+    KeptInSession(Connection& c, std::function<void(Connection&)> makeAgain);
+    ~KeptInSession();
+    KeptInSession(const KeptInSession&) = delete;
+    KeptInSession& operator=(const KeptInSession&) = delete;
+
+private:
+    Connection& c_;
+    quint64 id_;
+};
+
+// How long a connection to a server is given to open.
+int connectTimeoutMs();
+// Whether the server of link takes a connection within connectTimeoutMs(),
+// tried on the calling thread with a look at stop every tenth of a second:
+// for a wait shown in a box that "Cancela" stops (progress::waitFor). False
+// (and why) when it refuses, does not answer in time or stop is set; true
+// on SQLite, which has no server.
+bool serverTakesConnections(const DataLink& link, const std::atomic<bool>& stop, QString* why = nullptr);
 
 // A reconnection while transactions were open in the code: their session is
 // gone and the server has undone their work. Until they have all ended every
@@ -246,6 +292,7 @@ private:
     // it, read here in place of q_, as Qt's driver would give it.
     std::shared_ptr<pg_result> answer_;
     int row_ = -1;
+    quint64 session_ = 0; // the connection's session q_ was made on
 };
 
 // Statements that need nothing of each other's rows, run together: on

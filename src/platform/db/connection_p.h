@@ -32,6 +32,19 @@ struct Session {
     int shorterMs = -1; // a ShorterLimit's, -1 when none
     bool lost = false; // transactions cut off by a reconnection are still open
     bool givenUp = false; // closed at a cancel never taken: made again before its next statement
+    // The server process of a session given up, ended from the next session;
+    // and, while its COMMIT may still go through, what its wait named.
+    int leftBackend = 0;
+    int unsettledBackend = 0;
+    QString unsettledWhat;
+    // The postings' keys (posting.cpp): whether this session's database has
+    // their table (-1: not known since this connection changed it), the last
+    // key this connection wrote, and the key of its posting told as not known
+    // to be kept, with what is told when it is found kept, until looked up.
+    int keysTable = -1;
+    qint64 lastKey = 0;
+    qint64 unknownKey = 0;
+    QString keptText, keptDetail;
     // What stops its statement from another thread: SQLite's handle, libpq's cancel.
     sqlite3* sqlite = nullptr;
     std::shared_ptr<pg_cancel> cancel;
@@ -53,13 +66,29 @@ int clientLimitOf(const Session& s);
 // once the server has taken the request; until then it may stop the
 // session's next statement instead, if the one it was meant for has ended.
 std::future<void> cancelAtServer(std::shared_ptr<pg_cancel> cancel);
-// Closes c's session, as when the server could not be told of a cancel: a
-// transaction it had open (unless ended, its COMMIT through) is lost, and
-// the connection gets a session again before its next statement.
-void giveUpSession(Connection& c, bool ended);
-// Makes the session again when it was given up and no transaction of c is
-// open; true when it did. Throws DbError when the server cannot be reached.
-bool freshSessionIfGivenUp(Connection& c);
+// Closes c's session outright, as when the server could not be told of a
+// cancel or nothing comes back from it: a transaction it had open (unless
+// ended, its COMMIT through) is lost, and the connection gets a session
+// again before its next statement, which ends the old one at the server.
+// With outcomeUnknown its COMMIT may still go through there: what, the
+// wait's words, names the wait for it to end (settleGivenUp).
+void giveUpSession(Connection& c, bool ended, bool outcomeUnknown = false, const QString& what = QString());
+// The same for the session of that server process, once the connection can
+// no longer tell it (broken, or cut at its limit).
+void giveUpSession(Connection& c, int backend, bool ended, bool outcomeUnknown, const QString& what);
+// Makes the session again, once, when no transaction of c is open (nothing
+// of the next statement is at the server yet) and it was given up, or is
+// found dead, its server having ended it or a statement having met its end;
+// true when it did. What is kept in the session comes with it
+// (KeptInSession). Throws DbError when the server cannot be reached.
+bool freshSessionIfNeeded(Connection& c);
+// Whether c's connection to its server has broken (PostgreSQL).
+bool connectionBroken(const Connection& c);
+// PostgreSQL: the read that tells whether the database has the postings'
+// keys' table (one boolean), made with every session's settings.
+QString postingKeysProbe();
+// Whether a statement that changes the schema touches that table.
+bool touchesPostingKeys(const QString& sql);
 // Ends the thread of a connection's helper (its m, cv, stop, running and
 // thread: the ping's, the lock probe's), or leaves it to end on its own
 // while a server that does not answer holds it.

@@ -173,14 +173,15 @@ std::optional<DataLink> DataLink::parse(const QString& text, const QString& base
 
 std::optional<DataLink> DataLink::read(const QString& path, QString* error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    const files::ReadFile read = files::readFile(path, files::kTextBytes);
+    if (!read) {
         if (error)
-            *error = QStringLiteral("não foi possível ler %1: %2").arg(path, f.errorString());
+            *error = QStringLiteral("não foi possível ler %1: %2")
+                         .arg(read.file, files::refusalWords(read, QStringLiteral("não é um arquivo comum")));
         return std::nullopt;
     }
     QString why;
-    auto link = parse(decode(f.readAll()), QFileInfo(path).absolutePath(), &why);
+    auto link = parse(decode(read.bytes), QFileInfo(path).absolutePath(), &why);
     if (!link && error)
         *error = path + QStringLiteral(": ") + why;
     return link;
@@ -206,14 +207,13 @@ QString DataLink::connectionLine() const
 bool DataLink::write(const QString& path, QString* error) const
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    files::FileWriter f(path, files::WriteWay::Replace);
     const QString text = QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n") + connectionLine()
         + QStringLiteral("\r\n");
-    if (f.open() == files::Refusal::None && f.write(text.toUtf8()) && f.commit() == files::Refusal::None)
+    const files::Written w = files::writeFile(path, text.toUtf8());
+    if (w)
         return true;
     if (error)
-        *error = QStringLiteral("não foi possível gravar %1: %2")
-                     .arg(f.file(), f.result().refusal == files::Refusal::Database ? files::databaseFileText() : f.errorString());
+        *error = QStringLiteral("não foi possível gravar %1: %2").arg(w.file, files::refusalWords(w));
     return false;
 }
 

@@ -36,10 +36,12 @@ using StepOf = std::function<QString(std::size_t)>;
 // in time) the box of the wait shows, naming the table (stepOf names the
 // table each statement writes); its "Cancela" cancels the statement at the
 // server. Throws LockWaitCancelled (progress::Cancelled inside a run) once
-// the server has given up the statement; a COMMIT that went through
-// meanwhile is kept. Inside a run, the run's box breathes meanwhile, and its
-// "Cancela" stops the statement the same way. Under the connection's watch
-// (timelimits.h): a server past the client limit is cut off.
+// the server has given up the statement, or within a few seconds of the
+// Cancela, the session given up, whatever the server does (outcomeUnknown
+// when a COMMIT not answered may still go through there); a COMMIT that went
+// through meanwhile is kept. Inside a run, the run's box breathes meanwhile,
+// and its "Cancela" stops the statement the same way. Under the
+// connection's watch (timelimits.h): a server past the client limit is cut off.
 Exchange exchange(Connection& c, pg_conn* pg, const QString& sql, const StepOf& stepOf);
 
 } // namespace qv::db

@@ -3,6 +3,7 @@
 
 namespace qv::db {
 class Connection;
+class KeptInSession;
 class Query;
 class TableDef;
 } // namespace qv::db

@@ -1,6 +1,7 @@
 #include "platform/db/connection_p.h"
 #include "platform/db/exchange_p.h"
 #include "platform/db/heldwrites_p.h"
+#include "platform/db/lockwait.h"
 #include "platform/db/outside.h"
 #include "platform/db/statementobserver.h"
 #include "platform/db/timelimits.h"
@@ -93,7 +94,22 @@ HeldWrites::Answer HeldWrites::sendWith(const QString& then, bool guardChanges)
     PGconn* pg = pgHandle(c_.database());
     if (!pg)
         return broken(QStringLiteral("conexão com o banco de dados fechada"));
+    // Asked now: a connection that breaks on the way no longer tells it.
+    const int backend = PQbackendPID(pg);
     Exchange e = exchange(c_, pg, sql, [&](std::size_t at) { return at < writes.size() ? writes[at].step : QString(); });
+    // A COMMIT whose answer never came, the connection cut at its limit or
+    // broken with nothing refused by the server (libpq's own word for the
+    // broken connection carries no SQLSTATE): the server may have kept it.
+    // The session is given up as at a cancel never taken, so that the next
+    // one ends it and waits until it has gone before anything is posted.
+    const auto refusedByServer = [](const std::shared_ptr<pg_result>& r) {
+        return !ran(r.get()) && PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) != nullptr;
+    };
+    if (then == QLatin1String("COMMIT") && (!e.cut.isEmpty() || PQstatus(pg) != CONNECTION_OK)
+        && std::size_t(std::count_if(e.results.cbegin(), e.results.cend(), [](const auto& r) { return ran(r.get()); }))
+            <= writes.size()
+        && std::none_of(e.results.cbegin(), e.results.cend(), refusedByServer))
+        giveUpSession(c_, backend, false, true, waitedFor(QString()));
     const auto why = [&](std::size_t at) {
         if (!e.cut.isEmpty())
             return e.cut;

@@ -36,6 +36,8 @@ public:
     bool any() const { return !writes_.empty(); }
     // Held writes that change something: more than the transaction's BEGIN.
     bool changes() const { return writes_.size() > (beginHeld_ ? 1u : 0u); }
+    // Nothing of the transaction has gone to the server: its BEGIN alone is held.
+    bool nothingSent() const { return beginHeld_ && writes_.size() == 1; }
 
     // A write held, its values written in; step and stepText are what its
     // failure is told as. With mustChange a write that changes no row has failed.

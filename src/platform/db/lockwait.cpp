@@ -1,4 +1,5 @@
 #include "platform/db/lockwait.h"
+#include "platform/db/connection_p.h"
 
 #include "platform/db/transaction.h"
 
@@ -51,7 +52,8 @@ QString onlyTableWritten(const QString& sql, std::size_t from)
     QString only;
     for (qsizetype i = qsizetype(from); i < all.size(); ++i) {
         const QString table = tableWritten(all.at(i));
-        if (table.isEmpty())
+        // A posting's key goes with every COMMIT: no person's table.
+        if (table.isEmpty() || touchesPostingKeys(table))
             continue;
         if (!only.isEmpty() && only.compare(table, Qt::CaseInsensitive) != 0)
             return QString();

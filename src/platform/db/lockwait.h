@@ -21,7 +21,8 @@ QString statementsFrom(const QString& sql, std::size_t at);
 // The first table the statements write or lock, as they name it; empty for none.
 QString tableWritten(const QString& statements);
 // The one table that the statements sent together (one a line end) from
-// the one at `from` on write or lock; empty for none, or for more than one.
+// the one at `from` on write or lock, the postings' keys left aside; empty
+// for none, or for more than one.
 QString onlyTableWritten(const QString& sql, std::size_t from);
 
 class LockWaitBox {

@@ -6,9 +6,20 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <mutex>
 #include <vector>
 
 namespace qv::db {
+
+#if defined(__GLIBC__)
+namespace {
+// The allocator's settings and trims one at a time: where the C library's
+// allocator has served no block yet (under the sanitizers, whose own serves
+// them all), the first of them sets it up, and a second one at once (the
+// side counts of a report ending together) read it half set up and crashed.
+std::mutex allocatorTuning;
+} // namespace
+#endif
 
 void reserveFirstListsMemory()
 {
@@ -22,8 +33,11 @@ void reserveFirstListsMemory()
     // serves blocks under 32 MB from it (the ceiling its own threshold
     // reaches as large blocks come and go).
     constexpr std::size_t kReserve = std::size_t(kPageCacheKb) * 1024 * 3 / 2;
-    mallopt(M_TRIM_THRESHOLD, int(2 * kReserve));
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    {
+        const std::lock_guard one(allocatorTuning);
+        mallopt(M_TRIM_THRESHOLD, int(2 * kReserve));
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    }
     // In pieces the size of a cached page: one block, touched and freed, did
     // not spare the first opening its fresh pages.
     constexpr std::size_t kPiece = 4200;
@@ -45,6 +59,7 @@ void giveBackMemory(Connection& c)
     if (sqlite3* h = sqliteHandle(c))
         sqlite3_db_release_memory(h);
 #if defined(__GLIBC__)
+    const std::lock_guard one(allocatorTuning);
     malloc_trim(0);
 #endif
 }

@@ -1,11 +1,16 @@
 #include "platform/db/posting.h"
+#include "platform/db/connection_p.h"
 #include "platform/db/heldwrites_p.h"
 
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "core/printerfailure.h"
+#include "platform/db/lockwait.h"
+#include "platform/db/schema.h"
 #include "platform/db/transaction.h"
 #include "platform/progress/progress.h"
+
+#include <QRandomGenerator>
 
 namespace qv::db {
 namespace {
@@ -16,7 +21,138 @@ struct StepFailed {
     QString text;
 };
 
+// Every posting on a server writes a key of its own, drawn here, with its
+// COMMIT: a posting whose answer was lost is then known kept or not by its
+// key alone, whatever it wrote. Each posting deletes the connection's key
+// before its own, so that the table holds about a key a connection; the
+// keys a connection left when it ended go once they are this many days
+// old, long after any posting waits to be looked up. Rows another desk is
+// deleting are skipped, never waited for.
+const QString kKeys = QStringLiteral("ChavesPostagem");
+constexpr int kKeysKeptDays = 30;
+
+QString keptText()
+{
+    return QStringLiteral("Já gravado na tabela !");
+}
+
+bool keysTableThere(Connection& c)
+{
+    const int known = withSession(c, [](Session& s) { return s.keysTable; });
+    if (known >= 0)
+        return known == 1;
+    const bool there = c.scalar(postingKeysProbe()).toBool();
+    withSession(c, [there](Session& s) { s.keysTable = there ? 1 : 0; });
+    return there;
+}
+
+// The posting's key held to go to the server with its COMMIT, in the same
+// exchange; none (0) on SQLite, whose COMMIT always answers, for a
+// transaction that sent nothing, or where the database has no such table (a
+// sibling product's).
+qint64 holdKey(Connection& c)
+{
+    HeldWrites& held = HeldWrites::of(c);
+    if (!held.holding() || held.nothingSent() || !keysTableThere(c))
+        return 0;
+    qint64 key = 0;
+    while (key == 0)
+        key = qint64(QRandomGenerator::system()->generate64() >> 1);
+    const qint64 last = withSession(c, [](Session& s) { return s.lastKey; });
+    const QString step = QStringLiteral("Banco de Dados");
+    held.add(QStringLiteral("DELETE FROM %1 WHERE CHAVE IN (SELECT CHAVE FROM %1 WHERE CHAVE = %2 OR MOMENTO < LOCALTIMESTAMP - "
+                            "INTERVAL '%3 days' FOR UPDATE SKIP LOCKED)")
+                 .arg(kKeys)
+                 .arg(last)
+                 .arg(kKeysKeptDays),
+        step, QString(), false);
+    held.add(QStringLiteral("INSERT INTO %1 (CHAVE, MOMENTO) VALUES (%2, LOCALTIMESTAMP)").arg(kKeys).arg(key), step, QString(),
+        false);
+    return key;
+}
+
+// The session was given up with a COMMIT of this posting perhaps on its way
+// (settleGivenUp ran before it began, so any left is its own).
+bool givenUpUnsettled(const Connection& c)
+{
+    return withSession(c, [](Session& s) { return s.unsettledBackend != 0; });
+}
+
+// The table a wait's words name, as a failed write names it.
+QString tableNamed(const QString& waitedFor)
+{
+    const QString table = tableWaitedFor(waitedFor);
+    return table.isEmpty() ? QStringLiteral("Banco de Dados") : table;
+}
+
+// A posting whose end is not known: its key, and what finding it kept tells.
+void keepUnknown(Connection& c, qint64 key, const QString& text, const QString& detail)
+{
+    withSession(c, [&](Session& s) {
+        s.unknownKey = key;
+        s.keptText = text;
+        s.keptDetail = detail;
+    });
+}
+
 } // namespace
+
+QString postingKeysProbe()
+{
+    return QStringLiteral("SELECT to_regclass('%1') IS NOT NULL").arg(kKeys.toLower());
+}
+
+bool touchesPostingKeys(const QString& sql)
+{
+    return sql.contains(kKeys, Qt::CaseInsensitive);
+}
+
+void registerSchema(SchemaRegistry& registry)
+{
+    registry.add(TableDef(kKeys)
+                     .col(QStringLiteral("CHAVE"), QStringLiteral("bigint"), true)
+                     .col(QStringLiteral("MOMENTO"), QStringLiteral("datetime"))
+                     .primaryKey({ QStringLiteral("CHAVE") })
+                     .index(QStringLiteral("IX_CHAVESPOSTAGEM_MOMENTO"), { QStringLiteral("MOMENTO") }));
+}
+
+std::optional<PostingEnd> settleEarlierPosting(Connection& c)
+{
+    const qint64 key = withSession(c, [](Session& s) { return s.unknownKey; });
+    if (key == 0 || c.transactionDepth() > 0)
+        return std::nullopt;
+    const auto stop = [](PostingResult result, const QString& table, bool waitGivenUp) {
+        return PostingEnd { result, false, true, MENSAGENS(65), table, waitGivenUp };
+    };
+    bool kept = false;
+    try {
+        // From now on nothing of that session can still be kept: its key tells for good.
+        settleGivenUp(c);
+        kept = c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CHAVE = :K").arg(kKeys), { { QStringLiteral(":K"), key } })
+                   .toInt()
+            > 0;
+    } catch (const LockWaitCancelled& e) {
+        return stop(PostingResult::Refused, e.table(), true);
+    } catch (const LockWaitLimit& e) {
+        return stop(PostingResult::Failed, e.table(), false);
+    } catch (const DbError& e) {
+        exceptionlog::append(e.message());
+        return stop(PostingResult::Failed, QStringLiteral("Banco de Dados"), false);
+    }
+    const auto [text, detail] = withSession(c, [&](Session& s) {
+        s.unknownKey = 0;
+        // Kept, it is the connection's last key, which its next posting deletes.
+        if (kept)
+            s.lastKey = key;
+        return std::pair(std::exchange(s.keptText, {}), std::exchange(s.keptDetail, {}));
+    });
+    if (!kept)
+        return std::nullopt;
+    PostingEnd end = notice(text, detail);
+    end.keptBefore = true;
+    end.key = key;
+    return end;
+}
 
 void Posting::step(const QString& table, const std::function<void()>& work, const QString& text)
 {
@@ -89,6 +225,12 @@ void Posting::onRollback(std::function<void(QString&, QString&)> undo)
     undo_.push_back(std::move(undo));
 }
 
+void Posting::whenFoundKept(const QString& text, const QString& detail)
+{
+    keptText_ = text;
+    keptDetail_ = detail;
+}
+
 void Posting::undo(QString& text, QString& detail)
 {
     for (auto& u : std::exchange(undo_, {})) {
@@ -118,9 +260,25 @@ bool Posting::printed(bool ok)
 
 PostingEnd runPosting(Connection& c, const std::function<bool(Posting&)>& body, bool keep, const QString& table)
 {
+    const bool outermost = c.transactionDepth() == 0;
+    if (outermost)
+        if (std::optional<PostingEnd> earlier = settleEarlierPosting(c))
+            return *earlier;
     Posting p(c);
     QString failedTable, failedText = MENSAGENS(65);
     bool begun = false;
+    qint64 key = 0;
+    // Its end not known (its session given up with its COMMIT on the way, at
+    // a Cancela or with the COMMIT's answer lost), the posting may be kept:
+    // it is looked up by its key before the next one, and nothing it did
+    // outside is undone meanwhile.
+    const auto unknown = [&](const QString& detail) {
+        if (!outermost || key == 0 || !givenUpUnsettled(c))
+            return false;
+        keepUnknown(c, key, p.keptText_.isEmpty() ? keptText() : p.keptText_, p.keptText_.isEmpty() ? detail : p.keptDetail_);
+        p.undo_.clear();
+        return true;
+    };
     try {
         HoldingWrites held(c);
         Transaction tx(c, table);
@@ -136,7 +294,11 @@ PostingEnd runPosting(Connection& c, const std::function<bool(Posting&)>& body, 
             p.undo_.clear();
             return {};
         }
+        if (outermost)
+            key = holdKey(c);
         tx.commit();
+        if (key != 0)
+            withSession(c, [key](Session& s) { s.lastKey = key; });
         return {};
     } catch (const PrinterFailure&) {
         // A document printed inside the posting that never reached its printer.
@@ -146,12 +308,15 @@ PostingEnd runPosting(Connection& c, const std::function<bool(Posting&)>& body, 
     } catch (const LockWaitCancelled& e) {
         // "Cancela" in the box of the wait for another desk: nothing was
         // kept, and the user is told so, as at the lock's limit, for the
-        // money he may have taken already.
+        // money he may have taken already; or, its COMMIT on its way, it is
+        // told so all the same, not known to be kept.
         QString text = MENSAGENS(65), detail = e.table();
+        const bool notKnown = e.outcomeUnknown() && unknown(detail);
         p.undo(text, detail);
-        return { PostingResult::Refused, false, true, text, detail, true };
+        return { PostingResult::Refused, false, true, text, detail, true, e.outcomeUnknown(), false, notKnown ? key : 0 };
     } catch (const progress::Cancelled&) {
         // The run the posting belongs to was stopped: its owner unwinds it.
+        unknown(tableNamed(withSession(c, [](Session& s) { return s.unsettledWhat; })));
         QString text, detail;
         p.undo(text, detail);
         throw;
@@ -168,13 +333,14 @@ PostingEnd runPosting(Connection& c, const std::function<bool(Posting&)>& body, 
         exceptionlog::append(QString::fromUtf8(e.what()));
         failedTable = begun || table.isEmpty() ? QStringLiteral("Banco de Dados") : table;
     }
-    // The transaction is rolled back by now.
+    // The transaction is rolled back by now, unless its COMMIT's answer was lost.
     if (!p.failureText_.isEmpty()) {
         failedText = p.failureText_;
         failedTable = p.failureDetail_;
     }
+    const bool notKnown = unknown(failedTable);
     p.undo(failedText, failedTable);
-    return { PostingResult::Failed, false, true, failedText, failedTable };
+    return { PostingResult::Failed, false, true, failedText, failedTable, false, notKnown, false, notKnown ? key : 0 };
 }
 
 void tell(const PostingEnd& end)

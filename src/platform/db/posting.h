@@ -5,9 +5,12 @@
 #include <QList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace qv::db {
+
+class SchemaRegistry;
 
 enum class PostingResult {
     Committed,
@@ -36,6 +39,19 @@ struct PostingEnd {
     // Ended by "Cancela" in the box of a wait for another desk: nothing was
     // kept, and what was typed stays for Confirma.
     bool waitGivenUp = false;
+    // Ended so (or failed) with its session given up while its COMMIT was
+    // on its way, or with its COMMIT's answer lost (the connection cut at
+    // its limit, or broken): told as not kept, it may be kept all the same.
+    // The connection keeps its key (where the posting wrote one), looked up
+    // before its next posting (settleEarlierPosting).
+    bool outcomeUnknown = false;
+    // Refused, nothing written, because the connection's earlier posting
+    // told as not known to be kept was found kept after all: told so, for
+    // the person to see what was kept before confirming again.
+    bool keptBefore = false;
+    // The posting's key, on an end not known to be kept; on keptBefore, the
+    // key of the earlier posting found kept.
+    qint64 key = 0;
 };
 // Runs the body as post() does and tells nothing: for a caller that tells
 // the end itself, with tell().
@@ -46,6 +62,21 @@ PostingEnd postUntold(Connection& c, const QString& table, const std::function<b
 PostingEnd rehearseUntold(Connection& c, const std::function<bool(Posting&)>& body);
 // The same for a posting whose first write goes to table, as post() names it.
 PostingEnd rehearseUntold(Connection& c, const QString& table, const std::function<bool(Posting&)>& body);
+// The connection's posting told as not known to be kept (outcomeUnknown),
+// looked up by its key once its session has gone at the server, before
+// anything else is posted: every posting, and every rehearsal, begins with
+// it, and a window whose posting acts outside the database first (a bill at
+// the payment service) calls it itself before it acts. The end to tell when
+// it was kept (keptBefore: refused, nothing written, in the words the
+// posting left with whenFoundKept, else "Já gravado na tabela !" and the
+// table its failure named), or a stop in the wait for that session
+// (Cancela, the lock limit) or a failed look-up, the key kept for the next
+// try; none when nothing was pending or it was not kept. On SQLite nothing
+// is ever pending: its COMMIT answers, or the process ends with it.
+std::optional<PostingEnd> settleEarlierPosting(Connection& c);
+// The database layer's own tables (the postings' keys), for the schema.
+void registerSchema(SchemaRegistry& registry);
+
 // What post() shows of an end: the beep, then the message.
 void tell(const PostingEnd& end);
 // What a posting and the work after it (a print, the service's word) leave
@@ -112,7 +143,13 @@ public:
     // Work this posting did outside the database (a bill created at the
     // payment service) undone when the posting is not kept: after the
     // rollback, before the user is told; it may change what he is told.
+    // Not when its end is not known (outcomeUnknown): it may be kept, and
+    // that work is settled as its own (the journal's row left open).
     void onRollback(std::function<void(QString& text, QString& detail)> undo);
+    // What the connection's next posting tells in place of "Já gravado na
+    // tabela !" and the table, should this one end not known to be kept and
+    // be found kept (settleEarlierPosting).
+    void whenFoundKept(const QString& text, const QString& detail);
 
 private:
     void undo(QString& text, QString& detail);
@@ -120,6 +157,7 @@ private:
     Connection& c_;
     QString text_, detail_;
     QString failureText_, failureDetail_;
+    QString keptText_, keptDetail_;
     bool beep_ = false;
     std::vector<std::function<void(QString&, QString&)>> undo_;
 };

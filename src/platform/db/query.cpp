@@ -1,6 +1,8 @@
 #include "platform/db/connection_p.h"
 #include "platform/db/filecheck.h"
 #include "platform/db/heldwrites_p.h"
+#include "platform/db/lockwait.h"
+#include "platform/db/transaction.h"
 #include "platform/progress/progress.h"
 
 #include <QSqlField>
@@ -13,6 +15,7 @@ Query::Query(Connection& connection, const QString& sql)
     : c_(connection)
     , sql_(sql)
     , q_(connection.database())
+    , session_(connection.sessionSerial_)
 {
     // No caller walks back, and otherwise SQLite's driver sets aside room for
     // 128 rows of every column at each run. On PostgreSQL forward-only means
@@ -66,6 +69,20 @@ bool changesSchema(const QString& sql)
         if (s.startsWith(word, Qt::CaseInsensitive))
             return true;
     return false;
+}
+
+// A statement that writes nothing: a plain read, its rows all it does.
+bool readsOnly(const QString& sql)
+{
+    const QString s = sql.trimmed();
+    if (!s.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || !tableWritten(s).isEmpty() || s.contains(u';'))
+        return false;
+    // Functions that act besides reading.
+    for (const QLatin1StringView acts : { QLatin1StringView("pg_advisory"), QLatin1StringView("pg_terminate"),
+             QLatin1StringView("pg_cancel"), QLatin1StringView("nextval"), QLatin1StringView("setval") })
+        if (s.contains(acts, Qt::CaseInsensitive))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -178,13 +195,18 @@ QString Query::begin()
 {
     if (lostTransaction(c_))
         throw DbError(lostTransactionText(), sql_);
+    // Outside a transaction nothing of the statement is at the server yet.
+    freshSessionIfNeeded(c_);
     // The old session's query goes with it.
-    if (freshSessionIfGivenUp(c_)) {
+    if (session_ != c_.sessionSerial_ && !prepared_) {
         q_ = QSqlQuery(c_.database());
         q_.setForwardOnly(c_.engine() == Engine::SQLite || streaming_);
+        session_ = c_.sessionSerial_;
     }
     if (!c_.columns_.isEmpty() && changesSchema(sql_))
         c_.columns_.clear();
+    if (c_.engine() == Engine::PostgreSQL && changesSchema(sql_) && touchesPostingKeys(sql_))
+        withSession(c_, [](Session& s) { s.keysTable = -1; });
     if (anyDamage() && c_.configured_ && !c_.writesRefused_)
         c_.refuseWritesWhenDamaged();
     if (const StatementObserver* observer = observerOf(c_))
@@ -223,17 +245,38 @@ Query& Query::exec()
     // one's rows still come: only the driver takes a statement then).
     const bool throughLibpq = HeldWrites::of(c_).any()
         || (c_.engine() == Engine::PostgreSQL && (c_.transactionDepth() > 0 || (progress::breathing() && c_.streaming_ == 0)));
+    // A read the server's end of the session cut short, outside a
+    // transaction: nothing of it stays, and it runs once more on a session
+    // made again.
+    const auto again
+        = [this] { return c_.transactionDepth() == 0 && !HeldWrites::of(c_).any() && readsOnly(sql_) && connectionBroken(c_); };
     if (throughLibpq && !streaming_ && !prepared_) {
-        execTogether({ this });
+        try {
+            execTogether({ this });
+        } catch (const LockWaitCancelled&) {
+            throw;
+        } catch (const DbError&) {
+            if (!again())
+                throw;
+            execTogether({ this });
+        }
         return *this;
     }
     HeldWrites::of(c_).send();
-    const QString sent = begin();
+    QString sent = begin();
     QString cut;
-    if (!mayBeStopped([&] {
+    const auto run = [&] {
+        return mayBeStopped([&] {
             return watched(
                 c_, [&] { return prepared_ ? q_.exec() : q_.exec(sent); }, &cut);
-        }))
+        });
+    };
+    bool ok = run();
+    if (!ok && cut.isEmpty() && !prepared_ && again()) {
+        sent = begin();
+        ok = run();
+    }
+    if (!ok)
         throw DbError(cut.isEmpty() ? errorText(q_.lastError(), c_.database()) : cut, sql_,
             cut.isEmpty() ? q_.lastError().nativeErrorCode() : QString());
     // Rows still coming from the server are watched from here to the last.
@@ -264,8 +307,10 @@ void execTogether(const QList<Query*>& queries)
     for (Query* q : queries)
         sql += (sql.isEmpty() ? QString() : QStringLiteral(";\n")) + q->begin();
     const HeldWrites::Answer a = HeldWrites::of(c).sendWith(sql);
+    // The statement that failed; one text may hold several, whose answers all count.
     if (!a.error.isEmpty())
-        throw DbError(a.error, queries.value(qMax(qsizetype(0), qsizetype(a.results.size()) - 1))->sql_, a.code);
+        throw DbError(
+            a.error, queries.at(std::clamp(qsizetype(a.results.size()) - 1, qsizetype(0), queries.size() - 1))->sql_, a.code);
     // One statement's text may hold several, as Qt's driver takes it: its last answers.
     if (queries.size() == 1) {
         queries.first()->ran(a.results.back());

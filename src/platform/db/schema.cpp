@@ -461,14 +461,19 @@ SchemaLock::SchemaLock(Connection& c)
 {
     // An upgrade may take long, and so may another desk's that this one waits for.
     if (c_.engine() == Engine::PostgreSQL) {
-        setTimeLimits(c_, {});
-        c_.exec(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(kSchemaLockKey));
+        const auto take = [](Connection& c) {
+            setTimeLimits(c, {});
+            c.exec(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(kSchemaLockKey));
+        };
+        take(c_);
+        kept_ = std::make_unique<KeptInSession>(c_, take);
     } else
         tx_ = std::make_unique<Transaction>(c_);
 }
 
 SchemaLock::~SchemaLock()
 {
+    kept_.reset();
     try {
         if (tx_)
             tx_->commit();

@@ -12,6 +12,7 @@ namespace qv::db {
 
 class Connection;
 class Transaction;
+class KeptInSession;
 
 enum class ColumnType { Text, LongText, Money, Float, SmallInt, Int, BigInt, Bit, Image, Date, DateTime, Identity };
 
@@ -214,6 +215,8 @@ public:
 private:
     Connection& c_;
     std::unique_ptr<Transaction> tx_;
+    // PostgreSQL: a fresh session takes the lock again before its next statement.
+    std::unique_ptr<KeptInSession> kept_;
 };
 
 // Creates a connection-local scratch table (dropping an earlier one of the

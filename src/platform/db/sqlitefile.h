@@ -2,6 +2,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <sqlite3.h>
 
@@ -10,9 +11,9 @@ namespace qv::db {
 // The SQLite handle Qt keeps for c; null on PostgreSQL or when it is closed.
 sqlite3* sqliteHandle(Connection& c);
 
-// An sqlite3 handle of our own on a file, outside Qt's connections (a backup's
-// copy, a check on a thread of its own), closed on every way out. Throws
-// DbError when the file cannot be opened.
+// An sqlite3 handle of our own on a file, outside Qt's connections (a check
+// on a thread of its own, a restore's target), closed on every way out.
+// Throws DbError when the file cannot be opened.
 class SqliteFile {
 public:
     SqliteFile(const QString& file, int flags)
@@ -27,14 +28,22 @@ public:
         sqlite3_busy_timeout(h_, 15000);
         addTextFunctions(h_);
     }
-    ~SqliteFile() { sqlite3_close(h_); }
+    // A file the program holds open (a backup's scratch, a restore's copy):
+    // every page read and written through that descriptor, no journal nor
+    // log beside it, nothing opened by a name. shown names it in a failure.
+    SqliteFile(int descriptor, const QString& shown, int flags);
+    ~SqliteFile();
     SqliteFile(const SqliteFile&) = delete;
     SqliteFile& operator=(const SqliteFile&) = delete;
     sqlite3* get() const { return h_; }
     QString error() const { return QString::fromUtf8(sqlite3_errmsg(h_)); }
+    // The system's error of the last read or write through a held descriptor
+    // that failed; 0 when none did.
+    int systemError() const;
 
 private:
     sqlite3* h_ = nullptr;
+    QByteArray held_; // the name the held descriptor goes by in its file system
 };
 
 // The file itself refused to be read (damaged, or not a database at all), as

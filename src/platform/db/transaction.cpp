@@ -1,6 +1,7 @@
 #include "platform/db/transaction.h"
 
 #include "core/exceptionlog.h"
+#include "platform/db/connection_p.h"
 #include "platform/db/filecheck.h"
 #include "platform/db/heldwrites_p.h"
 #include "platform/db/lockwait.h"
@@ -10,7 +11,9 @@
 
 #include <QElapsedTimer>
 #include <QSqlError>
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace qv::db {
@@ -89,10 +92,38 @@ void waitForLock(Connection& c, const QString& what, const std::function<std::op
 
 } // namespace
 
-LockWaitCancelled::LockWaitCancelled(const QString& what)
-    : DbError(QStringLiteral("espera por %1 cancelada; nada foi gravado").arg(what))
+LockWaitCancelled::LockWaitCancelled(const QString& what, bool outcomeUnknown)
+    : DbError(outcomeUnknown ? QStringLiteral("espera por %1 cancelada; sessão abandonada com a gravação a caminho").arg(what)
+                             : QStringLiteral("espera por %1 cancelada; nada foi gravado").arg(what))
     , waitedFor_(what)
+    , outcomeUnknown_(outcomeUnknown)
 {
+}
+
+void settleGivenUp(Connection& c)
+{
+    const auto unsettled = withSession(c, [](Session& s) { return std::pair(s.unsettledBackend, s.unsettledWhat); });
+    const int backend = unsettled.first;
+    const QString& what = unsettled.second;
+    if (backend == 0)
+        return;
+    // The fresh session ends the old one as it is made.
+    freshSessionIfNeeded(c);
+    const Params pid { { QStringLiteral(":P"), backend } };
+    waitForLock(c, what, [&](int waitMs) -> std::optional<DbError> {
+        if (waitMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+        const QString there = QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = :P");
+        if (!c.scalar(there, pid).isValid())
+            return std::nullopt;
+        return DbError(QStringLiteral("a sessão abandonada (processo %1) ainda está no servidor").arg(backend), there);
+    });
+    withSession(c, [backend](Session& s) {
+        if (s.unsettledBackend == backend) {
+            s.unsettledBackend = 0;
+            s.unsettledWhat.clear();
+        }
+    });
 }
 
 namespace {
@@ -124,7 +155,10 @@ Transaction::Transaction(Connection& connection, const QString& waitingFor)
     : c_(connection)
 {
     if (c_.txDepth_ == 0) {
-        freshSessionIfGivenUp(c_);
+        // Nothing of the transaction is at the server yet: a session found
+        // dead, or given up, is made again for it.
+        freshSessionIfNeeded(c_);
+        settleGivenUp(c_);
         // Nothing is written to a damaged file: it only gets worse with every write.
         if (anyDamage() && c_.engine() == Engine::SQLite)
             if (const QString damage = damageOf(c_.dataLink().file); !damage.isEmpty())

@@ -10,15 +10,20 @@ namespace qv::db {
 // progress run: the transaction is rolled back and nothing was kept. A
 // posting ends on it refused, told as a write that did not happen ("Gravando
 // na tabela !" with the table); any other caller takes it as a failed write.
+// With outcomeUnknown the session was given up while its COMMIT was on its
+// way: the server may have kept it, which settleGivenUp() lets a caller
+// find out before anything is posted again.
 class LockWaitCancelled : public DbError {
 public:
-    explicit LockWaitCancelled(const QString& what);
+    explicit LockWaitCancelled(const QString& what, bool outcomeUnknown = false);
     const QString& waitedFor() const { return waitedFor_; }
     // The table waited for, as a failed write names it ("Banco de Dados" for none).
     QString table() const;
+    bool outcomeUnknown() const { return outcomeUnknown_; }
 
 private:
     QString waitedFor_;
+    bool outcomeUnknown_;
 };
 
 // A wait for another desk's lock that reached the connection's lock limit:
@@ -69,6 +74,16 @@ private:
     std::optional<HeldWriteFailed> outerFailure_;
     bool active_ = false;
 };
+
+// A session given up while its COMMIT was on its way (LockWaitCancelled's
+// outcomeUnknown) is ended at the server from the connection's fresh
+// session, and waited for until it is gone, in the box of a wait for
+// another desk, so that what it did is known for good: after this returns,
+// nothing of it can still be kept. Every transaction begins with it; a
+// caller that reads what the posting wrote, to tell whether it was kept,
+// calls it first. Throws LockWaitCancelled at "Cancela" and LockWaitLimit
+// at the connection's lock limit, the session still to be settled.
+void settleGivenUp(Connection& c);
 
 // Keeps every other connection from writing the table until the current
 // transaction ends, for a read-then-write that another workstation may run

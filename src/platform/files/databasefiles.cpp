@@ -1,12 +1,12 @@
 #include "platform/files/databasefiles.h"
-
-#include "core/messages.h"
+#include "platform/files/databasefiles_p.h"
 
 #include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
@@ -116,47 +116,32 @@ QString companionOf(const QString& name, const char* companion)
     return name + QLatin1String(companion);
 }
 
-// Some desk has the database at place open: SQLite keeps a companion beside
-// it while it does (a rollback journal, the log and its shared memory). A
-// name that is itself a companion of a file beside it counts too.
-bool liveBeside(const Place& place)
+// The identity of the folder a descriptor holds, as a Place keeps it.
+bool folderIdentity(int dir, Place& place)
 {
-    const QDir folder(place.folder);
-    for (const char* companion : kCompanions) {
-        if (!*companion)
-            continue;
-        struct stat s { };
-        if (::lstat(QFile::encodeName(folder.filePath(companionOf(place.name, companion))).constData(), &s) == 0)
-            return true;
-        const QLatin1String suffix(companion);
-        if (place.name.endsWith(suffix, Qt::CaseInsensitive) && place.name.size() > suffix.size()
-            && ::lstat(QFile::encodeName(folder.filePath(place.name.chopped(suffix.size()))).constData(), &s) == 0)
-            return true;
-    }
-    return false;
+    struct statx f { };
+    if (::statx(dir, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &f) != 0)
+        return false;
+    const bool born = f.stx_mask & STATX_BTIME;
+    place.dev = makedev(f.stx_dev_major, f.stx_dev_minor);
+    place.ino = f.stx_ino;
+    place.bornSec = born ? qint64(f.stx_btime.tv_sec) : 0;
+    place.bornNsec = born ? f.stx_btime.tv_nsec : 0;
+    return true;
 }
 
-// The first bytes of a plain file; opened without becoming its terminal and
-// without waiting.
-QByteArray firstBytes(const QString& path, int count)
+bool presentIn(int dir, const QByteArray& name, struct stat& s)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return QByteArray();
-    QByteArray bytes(count, '\0');
-    const ssize_t n = ::read(fd, bytes.data(), size_t(count));
-    ::close(fd);
-    bytes.truncate(n > 0 ? int(n) : 0);
-    return bytes;
+    return !name.isEmpty() && ::fstatat(dir, name.constData(), &s, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-QString named(const QString& path)
+} // namespace
+
+QString shownPath(const QString& path)
 {
     const QString resolved = resolvedPath(path);
     return QDir::toNativeSeparators(resolved.isEmpty() ? QDir::cleanPath(absoluteAsGiven(path)) : resolved);
 }
-
-} // namespace
 
 void guardDatabaseFile(const QString& file)
 {
@@ -211,14 +196,6 @@ QString databaseFileText()
     return QStringLiteral("Arquivo em uso pelo Banco de Dados !");
 }
 
-bool refusedAsDatabase(const QString& path)
-{
-    if (!isDatabaseFile(path))
-        return false;
-    MENSAGEM(QStringLiteral("!"), databaseFileText(), named(path));
-    return true;
-}
-
 QString resolvedPath(const QString& path)
 {
     if (path.trimmed().isEmpty())
@@ -234,87 +211,6 @@ QString resolvedPath(const QString& path)
     return folder == QLatin1String("/") ? u'/' + name : folder + u'/' + name;
 }
 
-Existing whatIsAt(const QString& path, const QByteArray& kind)
-{
-    // Ours first, by names and identities alone: nothing of it is opened.
-    if (isDatabaseFile(path))
-        return Existing::OwnDatabase;
-    const QString given = absoluteAsGiven(path);
-    struct stat s { };
-    if (::stat(QFile::encodeName(given).constData(), &s) == 0 && S_ISDIR(s.st_mode))
-        return Existing::Folder;
-    if (const std::optional<Place> place = placeOf(given); place && liveBeside(*place))
-        return Existing::LiveDatabase;
-    if (::stat(QFile::encodeName(given).constData(), &s) != 0)
-        return Existing::Nothing;
-    if (!S_ISREG(s.st_mode))
-        return kind.isEmpty() ? Existing::OfKind : Existing::Other; // a port's device: nothing to read
-
-    const QByteArray header = sqliteHeader();
-    const QByteArray bytes = firstBytes(given, int(std::max(header.size(), kind.size())));
-    if (bytes.startsWith(header))
-        return Existing::Database;
-    if (kind.isEmpty() || s.st_size == 0 || bytes.startsWith(kind))
-        return Existing::OfKind;
-    return Existing::Other;
-}
-
-namespace {
-
-// The words that refuse a write by path and the file they name; empty words
-// when it may go on.
-std::pair<QString, QString> refusal(const QString& path, const QByteArray& kind, const QString& otherKind)
-{
-    switch (whatIsAt(path, kind)) {
-    case Existing::Nothing:
-    case Existing::OfKind:
-        return {};
-    case Existing::OwnDatabase:
-    case Existing::LiveDatabase:
-    case Existing::Database:
-        return { databaseFileText(), named(path) };
-    case Existing::Folder:
-    case Existing::Other:
-        break;
-    }
-    return { otherKind.isEmpty() ? MENSAGENS(12) : otherKind, named(path) };
-}
-
-} // namespace
-
-QString targetRefusal(const QString& path, const QByteArray& kind, const QString& otherKind)
-{
-    const auto [words, file] = refusal(path, kind, otherKind);
-    return words.isEmpty() ? QString() : words + u' ' + file;
-}
-
-bool refusedAsTarget(const QString& path, const QByteArray& kind, const QString& otherKind)
-{
-    const auto [words, file] = refusal(path, kind, otherKind);
-    if (words.isEmpty())
-        return false;
-    MENSAGEM(QStringLiteral("!"), words, file);
-    return true;
-}
-
-bool refusedAsAnyDatabase(const QString& path)
-{
-    const Existing there = whatIsAt(path);
-    if (there != Existing::OwnDatabase && there != Existing::LiveDatabase && there != Existing::Database)
-        return false;
-    MENSAGEM(QStringLiteral("!"), databaseFileText(), named(path));
-    return true;
-}
-
-bool refusedAsLiveDatabase(const QString& path)
-{
-    const Existing there = whatIsAt(path);
-    if (there != Existing::OwnDatabase && there != Existing::LiveDatabase)
-        return false;
-    MENSAGEM(QStringLiteral("!"), databaseFileText(), named(path));
-    return true;
-}
-
 QString followedPath(const QString& path)
 {
     if (path.trimmed().isEmpty())
@@ -325,10 +221,34 @@ QString followedPath(const QString& path)
     return place->folder == QLatin1String("/") ? u'/' + place->name : place->folder + u'/' + place->name;
 }
 
-bool databaseBeside(const QString& followed)
+bool databaseAt(int dir, const QByteArray& name)
 {
-    const std::optional<Place> place = placeOf(followed, false);
-    return place && liveBeside(*place);
+    Place here;
+    if (!folderIdentity(dir, here))
+        return true; // a folder that cannot be known is not written in
+    const QString given = QFile::decodeName(name);
+    {
+        std::lock_guard hold(gLock);
+        for (const Place& g : guarded())
+            if (g.sameFolder(here))
+                for (const char* companion : kCompanions)
+                    if (given.compare(companionOf(g.name, companion), Qt::CaseInsensitive) == 0)
+                        return true;
+    }
+    struct stat s { };
+    if (presentIn(dir, name, s) && isDatabaseIdentity(s.st_dev, s.st_ino))
+        return true;
+    for (const char* companion : kCompanions) {
+        if (!*companion)
+            continue;
+        if (presentIn(dir, name + companion, s))
+            return true;
+        const qsizetype suffix = qsizetype(std::strlen(companion));
+        if (name.size() > suffix && given.endsWith(QLatin1String(companion), Qt::CaseInsensitive)
+            && presentIn(dir, name.chopped(suffix), s))
+            return true;
+    }
+    return false;
 }
 
 bool isDatabaseIdentity(dev_t dev, ino_t ino)

@@ -1,6 +1,8 @@
 #include "platform/files/filedialogs.h"
 
 #include "platform/files/databasefiles.h"
+#include "platform/files/databasefiles_p.h"
+#include "platform/files/filedoor.h"
 
 #include <QAbstractFileIconProvider>
 #include <QApplication>
@@ -93,7 +95,10 @@ QString chosen(QFileDialog& dialog)
             dialog.setDirectory(file);
             continue;
         }
-        return refusedAsDatabase(file) ? QString() : file;
+        if (!isDatabaseFile(file))
+            return file;
+        tellRefusal({ Refusal::Database, shownPath(file) });
+        return QString();
     }
 }
 

@@ -1,6 +1,6 @@
 #include "platform/mail/smtp.h"
 
-#include "platform/files/databasefiles.h"
+#include "platform/files/filedoor.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,6 +41,8 @@ QString escapeHtml(const QString& text)
 namespace {
 
 const char* const CRLF = "\r\n";
+// More than any mail server takes in one message.
+constexpr qint64 kAttachmentBytes = 64 << 20;
 
 QByteArray base64Lines(const QByteArray& data)
 {
@@ -92,11 +94,11 @@ QByteArray textPart(const QString& body, const char* type)
 
 QByteArray filePart(const Attachment& a)
 {
-    if (files::isDatabaseFile(a.path))
-        throw Error(files::databaseFileText() + u' ' + a.path);
-    QFile f(a.path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("%1: %2").arg(a.path, f.errorString()));
+    const files::ReadFile read = files::readFile(a.path, kAttachmentBytes);
+    if (read.refusal == files::Refusal::Database)
+        throw Error(files::refusalWords(read) + u' ' + a.path);
+    if (!read)
+        throw Error(QStringLiteral("%1: %2").arg(a.path, files::refusalWords(read, QStringLiteral("não é um arquivo comum"))));
     const QByteArray name = headerText(QFileInfo(a.path).fileName());
     QByteArray head
         = "Content-Type: " + a.contentType + "; name=\"" + name + '"' + CRLF + "Content-Transfer-Encoding: base64" + CRLF;
@@ -105,7 +107,7 @@ QByteArray filePart(const Attachment& a)
     else
         head += "Content-Disposition: inline; filename=\"" + name + '"' + CRLF + "Content-ID: <" + a.contentId.toLatin1() + '>'
             + CRLF;
-    return head + CRLF + base64Lines(f.readAll());
+    return head + CRLF + base64Lines(read.bytes);
 }
 
 QByteArray multipart(const char* subtype, const QList<QByteArray>& parts)

@@ -11,7 +11,12 @@
 #include "platform/db/transaction.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSysInfo>
+#include <unistd.h>
 
 namespace qv::net::galaxpay {
 namespace {
@@ -102,6 +107,9 @@ void registerSchema(db::SchemaRegistry& registry)
         .col(QStringLiteral("Detalhe"), QStringLiteral("nvarchar(255)"))
         .col(QStringLiteral("Criado"), QStringLiteral("datetime"))
         .col(QStringLiteral("Atualizado"), QStringLiteral("datetime"))
+        // The card row a take-back's call or pick was for; none for a
+        // whole bill's, and on rows written before calls named theirs.
+        .col(QStringLiteral("IdFormarecebe"), QStringLiteral("int"))
         .index(QStringLiteral("IX_GalaxPayDiario_Estado"), { QStringLiteral("Estado"), QStringLiteral("MATRICULA") })
         .index(QStringLiteral("IX_GalaxPayDiario_IdGalax"), { QStringLiteral("IdGalax") });
     registry.add(t);
@@ -124,7 +132,7 @@ bool JournalEntry::open() const
 namespace {
 
 qint64 insertEntry(db::Connection& c, const QString& operation, const QString& billId, const QString& matricula,
-    const Money& value, const QString& transaction)
+    const Money& value, const QString& transaction, qint64 row = 0)
 {
     const QDateTime now = Clock::now();
     return db::insertRow(c, kTable,
@@ -132,7 +140,8 @@ qint64 insertEntry(db::Connection& c, const QString& operation, const QString& b
             { QStringLiteral("Transacao"), transaction.trimmed() }, { QStringLiteral("PDR"), globals().NUMERO_PDR },
             { QStringLiteral("MATRICULA"), matricula.trimmed() }, { QStringLiteral("VALOR"), value.toVariant() },
             { QStringLiteral("Estado"), stateText(JournalState::Sending) }, { QStringLiteral("NumeroSequencial"), 0 },
-            { QStringLiteral("Criado"), now }, { QStringLiteral("Atualizado"), now } },
+            { QStringLiteral("Criado"), now }, { QStringLiteral("Atualizado"), now },
+            { QStringLiteral("IdFormarecebe"), row > 0 ? QVariant(row) : QVariant() } },
         QStringLiteral("ID"))
         .toLongLong();
 }
@@ -145,35 +154,26 @@ void outsideTransactions(const db::Connection& c)
 
 } // namespace
 
-qint64 Journal::sending(
-    Operation op, const QString& billId, const QString& matricula, const Money& value, const QString& transaction)
+qint64 Journal::sending(Operation op, const QString& billId, const QString& matricula, const Money& value,
+    const QString& transaction, qint64 row, qint64 underClaim)
 {
     outsideTransactions(c_);
     // Read back, any other would be a row of an operation not known.
     if (!isJournalled(op))
         throw db::DbError(QStringLiteral("%1: operação %2 não é registrada").arg(kTable, operationName(op)));
     db::Transaction tx(c_);
-    const qint64 id = insertEntry(c_, operationName(op), billId, matricula, value, transaction);
-    tx.commit();
-    return id;
-}
-
-std::optional<qint64> Journal::claim(const QString& billId, const QString& matricula)
-{
-    outsideTransactions(c_);
-    db::Transaction tx(c_);
-    db::lockTable(c_, kTable);
-    // Any desk's, this workstation's too: two desks may share a number. A
-    // claim left by a killed desk goes at its next login, or in time.
-    const QVariant held = c_.scalar(
-        QStringLiteral("SELECT MIN(ID) FROM %1 WHERE IdGalax = :B AND Operacao = :C AND Estado = :E AND Atualizado > :SINCE")
-            .arg(kTable),
-        { { QStringLiteral(":B"), billId.trimmed() }, { QStringLiteral(":C"), kClaim },
-            { QStringLiteral(":E"), stateText(JournalState::Sending) },
-            { QStringLiteral(":SINCE"), Clock::now().addMSecs(-kAbandonedMs) } });
-    if (held.isValid() && !held.isNull())
-        return std::nullopt;
-    const qint64 id = insertEntry(c_, kClaim, billId, matricula, Money(), QString());
+    if (underClaim > 0) {
+        // A claim taken over (its session gone) sends nothing more: the
+        // desk that took it judges what was sent before as an earlier try's.
+        db::lockTable(c_, kTable);
+        const QString claimState = c_.scalar(QStringLiteral("SELECT Estado FROM %1 WHERE ID = :ID").arg(kTable),
+                                         { { QStringLiteral(":ID"), underClaim } })
+                                       .toString()
+                                       .trimmed();
+        if (claimState != stateText(JournalState::Sending))
+            throw db::DbError(QStringLiteral("%1: reserva %2 não é mais desta estação").arg(kTable).arg(underClaim));
+    }
+    const qint64 id = insertEntry(c_, operationName(op), billId, matricula, value, transaction, row);
     tx.commit();
     return id;
 }
@@ -241,18 +241,16 @@ void Journal::attach(const QList<qint64>& ids, int number)
     }
 }
 
-void Journal::attachTakeBacks(const QString& billId, int number)
+void Journal::attachTakeBacks(const QList<qint64>& ids, int number)
 {
-    // Whatever the earlier tries did at the service, known or not, belongs
-    // to the reversal now kept.
-    db::updateRows(c_, kTable,
-        { { QStringLiteral("Estado"), stateText(JournalState::Attached) }, { QStringLiteral("NumeroSequencial"), number },
-            { QStringLiteral("Atualizado"), Clock::now() } },
-        QStringLiteral("IdGalax = :B AND Estado IN ('ENVIANDO', 'INCERTA', 'ACEITA') AND Operacao IN (:T1, :T2, :T3, :K, :P)"),
-        { { QStringLiteral(":B"), billId.trimmed() }, { QStringLiteral(":T1"), operationName(Operation::chargeBackTransaction) },
-            { QStringLiteral(":T2"), operationName(Operation::cancelTransaction) },
-            { QStringLiteral(":T3"), operationName(Operation::cancelPaymentBill) }, { QStringLiteral(":K"), kCancelling },
-            { QStringLiteral(":P"), kPick } });
+    for (const qint64 id : ids) {
+        const int changed = db::updateRows(c_, kTable,
+            { { QStringLiteral("Estado"), stateText(JournalState::Attached) }, { QStringLiteral("NumeroSequencial"), number },
+                { QStringLiteral("Atualizado"), Clock::now() } },
+            QStringLiteral("ID = :ID AND Estado IN ('ENVIANDO', 'INCERTA', 'ACEITA')"), { { QStringLiteral(":ID"), id } });
+        if (changed != 1)
+            throw db::DbError(QStringLiteral("%1: registro %2 não está em aberto").arg(kTable).arg(id));
+    }
 }
 
 namespace {
@@ -284,13 +282,213 @@ JournalEntry entryFrom(const db::Query& q)
     e.detail = q.text(QStringLiteral("Detalhe"));
     e.created = q.dateTime(QStringLiteral("Criado"));
     e.updated = q.dateTime(QStringLiteral("Atualizado"));
+    e.row = q.value(QStringLiteral("IdFormarecebe")).toLongLong();
     return e;
 }
 
-const QString kColumns = QStringLiteral(
-    "ID, Operacao, IdGalax, Transacao, PDR, MATRICULA, VALOR, Estado, NumeroSequencial, Detalhe, Criado, Atualizado");
+const QString kColumns = QStringLiteral("ID, Operacao, IdGalax, Transacao, PDR, MATRICULA, VALOR, Estado, NumeroSequencial, "
+                                        "Detalhe, Criado, Atualizado, IdFormarecebe");
+
+// The rows a bound query reads, in its order.
+QList<JournalEntry> entriesOf(db::Query& q)
+{
+    q.exec();
+    QList<JournalEntry> out;
+    while (q.next())
+        out << entryFrom(q);
+    return out;
+}
+
+// The bill's rows of that operation still in state Sending (claims, picks), oldest first.
+QList<JournalEntry> sendingOf(db::Connection& c, const QString& billId, const QString& operation)
+{
+    db::Query q(c,
+        QStringLiteral("SELECT %1 FROM %2 WHERE IdGalax = :B AND Operacao = :O AND Estado = :S ORDER BY ID")
+            .arg(kColumns, kTable));
+    q.bind({ { QStringLiteral(":B"), billId.trimmed() }, { QStringLiteral(":O"), operation },
+        { QStringLiteral(":S"), stateText(JournalState::Sending) } });
+    return entriesOf(q);
+}
 
 } // namespace
+
+namespace {
+
+// The claims this process holds while their take-back runs: a claim naming
+// this very process, or this very server session, and not among them was
+// left by a take-back that ended without letting go.
+QMutex g_heldMutex;
+QSet<qint64>& heldHere()
+{
+    static QSet<qint64> held;
+    return held;
+}
+bool heldByThisProcess(qint64 claim)
+{
+    const QMutexLocker lock(&g_heldMutex);
+    return heldHere().contains(claim);
+}
+
+// The start of a process of this machine, in the clock ticks since the
+// machine started, as the system keeps it; none when it is gone.
+std::optional<QString> startOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray line = stat.readAll();
+    // The name in brackets may hold blanks: the fields after it, from its state on.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 20 || fields[0] == "Z" || fields[0] == "X")
+        return std::nullopt;
+    return QString::fromLatin1(fields[19]);
+}
+QString bootOfThisMachine()
+{
+    QFile boot(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    return boot.open(QIODevice::ReadOnly) ? QString::fromLatin1(boot.readAll().trimmed()) : QString();
+}
+
+// A claim's holder, as its detail names it: on PostgreSQL the server
+// session (its process there and its start), which ends with the desk's
+// connection; on SQLite the desk's process (its number and start on this
+// machine and the machine's boot), which ends with the desk.
+const QRegularExpression kSession(QStringLiteral("^sessão (\\d+) de (\\d+)$"));
+const QRegularExpression kProcess(QStringLiteral("^processo (\\d+) de (\\d+) em (.*) \\((.*)\\)$"));
+
+struct Session {
+    qint64 pid = 0;
+    qint64 started = 0; // microseconds since 1970, as the server keeps them
+};
+Session sessionOf(db::Connection& c)
+{
+    db::Query q(c,
+        QStringLiteral("SELECT pid, CAST(EXTRACT(EPOCH FROM backend_start) * 1000000 AS BIGINT) AS started "
+                       "FROM pg_stat_activity WHERE pid = pg_backend_pid()"));
+    if (!q.first())
+        throw db::DbError(QStringLiteral("%1: sessão não encontrada").arg(kTable));
+    return { q.value(QStringLiteral("pid")).toLongLong(), q.value(QStringLiteral("started")).toLongLong() };
+}
+
+QString holderText(db::Connection& c)
+{
+    if (c.engine() == db::Engine::PostgreSQL) {
+        const Session s = sessionOf(c);
+        return QStringLiteral("sessão %1 de %2").arg(s.pid).arg(s.started);
+    }
+    const qint64 pid = ::getpid();
+    return QStringLiteral("processo %1 de %2 em %3 (%4)")
+        .arg(pid)
+        .arg(startOf(pid).value_or(QString()), QSysInfo::machineHostName(), bootOfThisMachine());
+}
+
+// Whether the holder a claim names is gone; none when nothing here can
+// tell (another machine's process, a session whose start the server does
+// not show, a claim naming none).
+std::optional<bool> holderGoneBy(db::Connection& c, qint64 claim, const QString& detail)
+{
+    if (const QRegularExpressionMatch m = kSession.match(detail); m.hasMatch() && c.engine() == db::Engine::PostgreSQL) {
+        const Session holder { m.captured(1).toLongLong(), m.captured(2).toLongLong() };
+        const Session here = sessionOf(c);
+        if (holder.pid == here.pid && holder.started == here.started)
+            return !heldByThisProcess(claim);
+        db::Query q(c,
+            QStringLiteral("SELECT CAST(EXTRACT(EPOCH FROM backend_start) * 1000000 AS BIGINT) AS started "
+                           "FROM pg_stat_activity WHERE pid = :P"));
+        q.bind(QStringLiteral(":P"), holder.pid);
+        if (!q.first())
+            return true;
+        if (q.isNull(QStringLiteral("started")))
+            return std::nullopt;
+        return q.value(QStringLiteral("started")).toLongLong() != holder.started;
+    }
+    if (const QRegularExpressionMatch m = kProcess.match(detail); m.hasMatch() && c.engine() == db::Engine::SQLite) {
+        if (m.captured(3) != QSysInfo::machineHostName())
+            return std::nullopt;
+        if (m.captured(4) != bootOfThisMachine())
+            return true;
+        const qint64 pid = m.captured(1).toLongLong();
+        const std::optional<QString> start = startOf(pid);
+        if (!start || *start != m.captured(2))
+            return true;
+        return pid == ::getpid() ? !heldByThisProcess(claim) : false;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool Journal::holderGone(const JournalEntry& claim)
+{
+    if (const std::optional<bool> gone = holderGoneBy(c_, claim.id, claim.detail.trimmed()))
+        return *gone;
+    // Nothing tells: gone only once untouched longer than any wait lasts.
+    return claim.updated.msecsTo(Clock::now()) > kAbandonedMs;
+}
+
+std::optional<qint64> Journal::claim(const QString& billId, const QString& matricula, ClaimHolder* heldBy)
+{
+    outsideTransactions(c_);
+    db::Transaction tx(c_);
+    db::lockTable(c_, kTable);
+    // Any desk's, this workstation's too: two desks may share a number. A
+    // claim whose holder is gone is taken over at once; its open calls stay
+    // as they are, for the take-back to judge as an earlier try's.
+    const QList<JournalEntry> claims = sendingOf(c_, billId, kClaim);
+    const QString holder = holderText(c_);
+    QStringList taken;
+    for (const JournalEntry& e : claims) {
+        if (!holderGone(e)) {
+            if (heldBy)
+                *heldBy = { e.id, e.workstation, e.created };
+            return std::nullopt;
+        }
+        if (db::updateRows(c_, kTable,
+                { { QStringLiteral("Estado"), stateText(JournalState::Refused) },
+                    { QStringLiteral("Detalhe"), e.detail.trimmed() + QStringLiteral("; tomada por ") + holder },
+                    { QStringLiteral("Atualizado"), Clock::now() } },
+                QStringLiteral("ID = :ID"), { { QStringLiteral(":ID"), e.id } })
+            != 1)
+            throw db::DbError(QStringLiteral("%1: registro %2 não encontrado").arg(kTable).arg(e.id));
+        taken << QStringLiteral("GalaxPay: reserva %1 da fatura %2 (%3) tomada: quem a tinha não está mais ativo")
+                     .arg(e.id)
+                     .arg(e.billId, e.detail.trimmed());
+    }
+    const qint64 id = insertEntry(c_, kClaim, billId, matricula, Money(), QString());
+    if (db::updateRows(
+            c_, kTable, { { QStringLiteral("Detalhe"), holder } }, QStringLiteral("ID = :ID"), { { QStringLiteral(":ID"), id } })
+        != 1)
+        throw db::DbError(QStringLiteral("%1: registro %2 não encontrado").arg(kTable).arg(id));
+    {
+        const QMutexLocker lock(&g_heldMutex);
+        heldHere().insert(id);
+    }
+    try {
+        tx.commit();
+    } catch (...) {
+        letGo(id);
+        throw;
+    }
+    for (const QString& line : std::as_const(taken))
+        exceptionlog::append(line);
+    return id;
+}
+
+void Journal::letGo(qint64 claim)
+{
+    const QMutexLocker lock(&g_heldMutex);
+    heldHere().remove(claim);
+}
+
+void Journal::keepClaim(qint64 claim)
+{
+    const int changed = db::updateRows(c_, kTable,
+        { { QStringLiteral("Estado"), stateText(JournalState::Attached) }, { QStringLiteral("Atualizado"), Clock::now() } },
+        QStringLiteral("ID = :ID AND Estado = :E"),
+        { { QStringLiteral(":ID"), claim }, { QStringLiteral(":E"), stateText(JournalState::Sending) } });
+    if (changed != 1)
+        throw db::DbError(QStringLiteral("%1: reserva %2 não é mais desta estação").arg(kTable).arg(claim));
+}
 
 namespace {
 
@@ -306,8 +504,8 @@ std::optional<JournalPick> pickFrom(const JournalEntry& e)
     const QRegularExpressionMatch m = detail.match(e.detail.trimmed());
     if (!m.hasMatch())
         return std::nullopt;
-    return JournalPick { e.id, m.captured(1).toLongLong(), e.billId, e.transaction, e.value, m.captured(2).toInt(), m.captured(3),
-        e.created };
+    return JournalPick { e.id, e.row > 0 ? e.row : m.captured(1).toLongLong(), e.billId, e.transaction, e.value,
+        m.captured(2).toInt(), m.captured(3), e.created };
 }
 
 } // namespace
@@ -316,7 +514,7 @@ qint64 Journal::picked(const QString& billId, const QString& matricula, const Jo
 {
     outsideTransactions(c_);
     db::Transaction tx(c_);
-    const qint64 id = insertEntry(c_, kPick, billId, matricula, pick.value, pick.transaction);
+    const qint64 id = insertEntry(c_, kPick, billId, matricula, pick.value, pick.transaction, pick.row);
     if (db::updateRows(c_, kTable, { { QStringLiteral("Detalhe"), pickDetail(pick) } }, QStringLiteral("ID = :ID"),
             { { QStringLiteral(":ID"), id } })
         != 1)
@@ -327,15 +525,9 @@ qint64 Journal::picked(const QString& billId, const QString& matricula, const Jo
 
 QList<JournalPick> Journal::picksOf(const QString& billId)
 {
-    db::Query q(c_,
-        QStringLiteral("SELECT %1 FROM %2 WHERE IdGalax = :B AND Operacao = :P AND Estado = :S ORDER BY ID")
-            .arg(kColumns, kTable));
-    q.bind({ { QStringLiteral(":B"), billId.trimmed() }, { QStringLiteral(":P"), kPick },
-        { QStringLiteral(":S"), stateText(JournalState::Sending) } });
-    q.exec();
     QList<JournalPick> out;
-    while (q.next())
-        if (const std::optional<JournalPick> p = pickFrom(entryFrom(q)))
+    for (const JournalEntry& e : sendingOf(c_, billId, kPick))
+        if (const std::optional<JournalPick> p = pickFrom(e))
             out << *p;
     return out;
 }
@@ -349,10 +541,29 @@ QList<JournalEntry> Journal::callsAfter(const QString& billId, qint64 id)
         { QStringLiteral(":T1"), operationName(Operation::chargeBackTransaction) },
         { QStringLiteral(":T2"), operationName(Operation::cancelTransaction) },
         { QStringLiteral(":T3"), operationName(Operation::cancelPaymentBill) } });
+    return entriesOf(q);
+}
+
+QList<JournalEntry> Journal::openTakeBacksOf(const QString& billId)
+{
+    db::Query q(c_,
+        QStringLiteral("SELECT %1 FROM %2 WHERE IdGalax = :B AND Estado IN ('ENVIANDO', 'INCERTA', 'ACEITA') "
+                       "AND Operacao IN (:T1, :T2, :T3, :K, :P) ORDER BY ID")
+            .arg(kColumns, kTable));
+    q.bind(
+        { { QStringLiteral(":B"), billId.trimmed() }, { QStringLiteral(":T1"), operationName(Operation::chargeBackTransaction) },
+            { QStringLiteral(":T2"), operationName(Operation::cancelTransaction) },
+            { QStringLiteral(":T3"), operationName(Operation::cancelPaymentBill) }, { QStringLiteral(":K"), kCancelling },
+            { QStringLiteral(":P"), kPick } });
     q.exec();
     QList<JournalEntry> out;
-    while (q.next())
-        out << entryFrom(q);
+    while (q.next()) {
+        JournalEntry e = entryFrom(q);
+        if (e.pick && e.row == 0)
+            if (const std::optional<JournalPick> p = pickFrom(e))
+                e.row = p->row;
+        out << e;
+    }
     return out;
 }
 
@@ -406,11 +617,13 @@ QList<JournalEntry> Journal::openOfWorkstation(int workstation)
     return openWhere(QStringLiteral("PDR = :P"), QStringLiteral(":P"), workstation);
 }
 
-MoneyCall journalled(Journal& journal, const QString& billId, const QString& matricula, const Money& value, QList<qint64>& rows)
+MoneyCall journalled(Journal& journal, const QString& billId, const QString& matricula, const Money& value, QList<qint64>& rows,
+    const std::function<qint64(Operation, const QString&)>& cardRowOf, qint64 underClaim)
 {
-    return [&journal, billId, matricula, value, &rows](
+    return [&journal, billId, matricula, value, &rows, cardRowOf, underClaim](
                Operation op, const QString& transaction, const std::function<Outcome()>& send) {
-        const qint64 id = journal.sending(op, billId, matricula, value, transaction);
+        const qint64 id
+            = journal.sending(op, billId, matricula, value, transaction, cardRowOf ? cardRowOf(op, transaction) : 0, underClaim);
         rows << id;
         const Outcome o = send();
         journal.recordOutcome(id, o);
@@ -623,7 +836,8 @@ void finishCancel(db::Connection& c, Journal& journal, const Client& client, con
     Settlement::Cancel k;
     k.billId = marker.billId;
     for (const JournalEntry& e : rows) {
-        if (e.billId != marker.billId || !e.known || e.claim || e.cancelling || e.isBill() || e.state != JournalState::Accepted)
+        if (e.billId != marker.billId || e.row != 0 || !e.known || e.claim || e.cancelling || e.isBill()
+            || e.state != JournalState::Accepted)
             continue;
         if (e.operation == Operation::chargeBackTransaction)
             k.moneyBack = true;
@@ -634,7 +848,13 @@ void finishCancel(db::Connection& c, Journal& journal, const Client& client, con
         db::Transaction tx(c);
         // As the kept cancel does: the dependants covered by the bill go with it.
         c.exec(QStringLiteral("DELETE FROM RecorrenteDependentes WHERE IdGalax = :B"), { { QStringLiteral(":B"), k.billId } });
-        journal.attachTakeBacks(k.billId, 0);
+        // Only what the cancel wrote, which names no card row: a reversal's
+        // try of the same bill stays that try's.
+        QList<qint64> own;
+        for (const JournalEntry& e : journal.openTakeBacksOf(k.billId))
+            if (e.row == 0)
+                own << e.id;
+        journal.attachTakeBacks(own, 0);
         tx.commit();
         k.finished = true;
     };
@@ -692,14 +912,16 @@ Settlement settle(db::Connection& c, const Client& client, const QList<JournalEn
         if (!e.open())
             continue;
         if (e.claim) {
-            // A claim left by a desk that is gone: nothing of it to ask.
-            journal.record(e.id, JournalState::Refused);
+            // A claim left by a desk that is gone: nothing of it to ask. A
+            // live desk's (two may share a number) stays its own.
+            if (journal.holderGone(e))
+                journal.record(e.id, JournalState::Refused);
         } else if (!e.known) {
             // Nothing tells what it asked of the service: left as it is, for a person.
             exceptionlog::append(
                 QStringLiteral("GalaxPay: registro %1 do diário com operação desconhecida (%2)").arg(e.id).arg(e.operationText));
             note(out.unknown, e.billId);
-        } else if (cancels.contains(e.billId) && !e.isBill()) {
+        } else if (cancels.contains(e.billId) && !e.isBill() && e.row == 0) {
             // One cancel again for the bill, however often it was tried.
             if (e.cancelling && !finishing.contains(e.billId)) {
                 finishing << e.billId;

@@ -65,6 +65,9 @@ struct JournalEntry {
     int number = 0; // the receipt or reversal it was attached to
     QString detail; // the service's text or the failure, for whoever settles it
     QDateTime created, updated;
+    // The card row (Formarecebe.ID) a take-back's call or pick was for; 0
+    // for a whole bill's, and for a call written before calls named theirs.
+    qint64 row = 0;
 
     bool isBill() const { return known && !claim && !cancelling && !pick && operation == Operation::createPaymentBill; }
     // Not final: to be settled with the service, or told until a reversal is kept.
@@ -83,6 +86,13 @@ struct JournalPick {
     QDateTime at;
 };
 
+// Who holds a bill's take-back: the claim, its workstation and since when.
+struct ClaimHolder {
+    qint64 claim = 0;
+    int workstation = 0;
+    QDateTime since;
+};
+
 class Journal {
 public:
     explicit Journal(db::Connection& c)
@@ -93,9 +103,11 @@ public:
     // A new row in state Sending, committed before the caller sends the
     // request. Refused (DbError) inside a transaction: the row must outlive
     // anything the caller would roll back; refused too for an operation that
-    // is not journalled. Throws db::DbError.
+    // is not journalled. `row`: the card row a take-back's call is for;
+    // under a claim (`underClaim`), refused too once the claim is no longer
+    // this desk's. Throws db::DbError.
     qint64 sending(Operation op, const QString& billId, const QString& matricula, const Money& value,
-        const QString& transaction = QString());
+        const QString& transaction = QString(), qint64 row = 0, qint64 underClaim = 0);
     // The row's new state and detail, committed at once. Throws db::DbError.
     void record(qint64 id, JournalState state, const QString& detail = QString());
     // The state an answer gives a request: accepted, refused, or unknown when
@@ -103,9 +115,23 @@ public:
     static JournalState stateOf(const Outcome& outcome);
     void recordOutcome(qint64 id, const Outcome& outcome);
 
-    // A claim on the bill's take-back for this desk, committed; none while
-    // another desk holds a live one. Throws db::DbError.
-    std::optional<qint64> claim(const QString& billId, const QString& matricula);
+    // A claim on the bill's take-back for this desk, committed, naming its
+    // holder: on PostgreSQL the desk's server session, on SQLite its process
+    // on this machine. A claim whose holder is gone (a desk killed, its
+    // session ended with a stopped server, a take-back of this very session
+    // or process that ended without letting go) is taken over at once, its
+    // open calls left for the take-back to judge; none while a live holder
+    // has one, which `heldBy` then names. A claim whose holder nothing here
+    // can check (another machine's process, a claim naming none) is taken
+    // over only once untouched longer than any wait lasts. Throws db::DbError.
+    std::optional<qint64> claim(const QString& billId, const QString& matricula, ClaimHolder* heldBy = nullptr);
+    // The claim is no longer held by this process's take-back.
+    static void letGo(qint64 claim);
+    // Whether the holder a claim names is gone (see claim). Throws db::DbError.
+    bool holderGone(const JournalEntry& claim);
+    // Inside the caller's transaction: the claim tied to the posting kept;
+    // one no longer this desk's (taken over) is a failure (DbError).
+    void keepClaim(qint64 claim);
 
     // A bill history's cancel of a whole bill, committed before its calls
     // leave. Throws db::DbError.
@@ -129,9 +155,14 @@ public:
     // reversal numbered so. A row that changed state since is a failure
     // (DbError), so the caller's posting is not kept.
     void attach(const QList<qint64>& ids, int number);
-    // Inside the caller's transaction: every take-back of the bill still
-    // open (done, or not known) tied to this reversal, which now stands for them.
-    void attachTakeBacks(const QString& billId, int number);
+    // The bill's take-back rows still open (calls done or not known, a
+    // history's cancel, picks), oldest first, each with the card row it
+    // names. Throws db::DbError.
+    QList<JournalEntry> openTakeBacksOf(const QString& billId);
+    // Inside the caller's transaction: those take-back rows tied to the
+    // reversal or change numbered so, which now stands for them. One no
+    // longer open is a failure (DbError), so the caller's posting is not kept.
+    void attachTakeBacks(const QList<qint64>& ids, int number);
 
     std::optional<JournalEntry> entry(qint64 id);
     // The bill's transactions charged back or cancelled for a posting that
@@ -148,9 +179,12 @@ private:
 };
 
 // Each money call of a bill written to the journal before it leaves and its
-// outcome after; the rows written are added to `rows`. A journal that cannot
-// be written throws db::DbError, and the call is not sent.
-MoneyCall journalled(Journal& journal, const QString& billId, const QString& matricula, const Money& value, QList<qint64>& rows);
+// outcome after; the rows written are added to `rows`, each naming the card
+// row `cardRowOf` gives for its call (none without it); under a claim, only
+// while it is this desk's. A journal that cannot be written throws
+// db::DbError, and the call is not sent.
+MoneyCall journalled(Journal& journal, const QString& billId, const QString& matricula, const Money& value, QList<qint64>& rows,
+    const std::function<qint64(Operation, const QString&)>& cardRowOf = {}, qint64 underClaim = 0);
 
 // The cashier's word for money given back at the service with no reversal kept.
 QString undoneText(const QStringList& bills);

@@ -4,7 +4,6 @@
 #include "platform/files/filedoor.h"
 #include "platform/printer/printerport.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace qv::printer {
@@ -28,10 +27,9 @@ std::optional<QString> sendAbsentPortToFile(const QString& port)
                                    "# Com a impressora instalada, apague esta linha ou o arquivo.\n%2=%3\n")
                         .arg(device, name, file)
                         .toUtf8());
-    if (!written || out.commit() != files::Refusal::None) {
-        QFile::remove(out.file());
+    // A file made and not written whole goes with the writer.
+    if (!written || out.commit() != files::Refusal::None)
         return std::nullopt;
-    }
     return QStringLiteral("Porta %1 sem impressora nesta máquina (%2): a impressão vai para o arquivo %3, como diz portas.txt.")
         .arg(name, device, file);
 }

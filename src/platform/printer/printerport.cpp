@@ -1,9 +1,10 @@
 #include "platform/printer/printerport.h"
 
+#include "core/exceptionlog.h"
 #include "core/paths.h"
+#include "platform/files/filedoor.h"
 #include "platform/printer/parallelport.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 namespace qv::printer {
@@ -12,11 +13,16 @@ namespace {
 // portas.txt: "NAME=path" lines; blank lines and lines starting with "#" are skipped.
 QString lookUpPort(const QString& name)
 {
-    QFile file(qv::saPath(QStringLiteral("portas.txt")));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const files::ReadFile read = files::readFile(qv::saPath(QStringLiteral("portas.txt")), files::kTextBytes);
+    if (!read) {
+        // Anything but the file itself at its name maps no port: told in the log, never waited on.
+        if (!read.missing())
+            exceptionlog::append(
+                read.file + QStringLiteral(": ") + files::refusalWords(read, QStringLiteral("não é um arquivo comum")));
         return QString();
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    }
+    for (const QByteArray& raw : read.bytes.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         const int eq = line.indexOf(u'=');

@@ -15,6 +15,9 @@
 namespace qv::printer {
 namespace {
 
+// More than any print job's text.
+constexpr qint64 kPreviewJobBytes = 16 << 20;
+
 const QChar ESC(0x1B);
 
 QString esc(const char* rest)
@@ -342,14 +345,15 @@ void TPrintFast::FimImpr()
 {
     if (!out_)
         return;
-    out_->commit();
+    const files::Refusal ended = out_->commit();
+    const QString why = out_->errorString();
     out_.reset();
+    if (ended != files::Refusal::None)
+        throw PrinterIoError("cannot finish on the printer port " + port_.toStdString() + ": " + why.toStdString());
     if (!Preview || !preview_ || previewFile_.isEmpty())
         return;
-    QFile job(previewFile_);
-    if (job.open(QIODevice::ReadOnly))
-        preview_->setJob(job.readAll());
-    job.close();
+    // The job as the port wrote it, read back without following a link put at its name.
+    preview_->setJob(files::readFile(previewFile_, kPreviewJobBytes).bytes);
     preview_->exec();
     QFile::remove(previewFile_);
 }

@@ -290,8 +290,10 @@ void VirtualFiscalPrinter::load()
     loaded_ = true;
     if (path_.isEmpty())
         path_ = qv::saPath(QStringLiteral("ImpressoraFiscal.txt"));
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
+    files::FileReader journal(path_);
+    QFile file;
+    if (journal.open() != files::Refusal::None
+        || !file.open(journal.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return;
     // The state is the last good state line; read the journal from its end.
     const qint64 size = file.size();
@@ -797,8 +799,10 @@ int VirtualFiscalPrinter::ReducaoZ()
 QList<VirtualFiscalPrinter::Reduction> VirtualFiscalPrinter::reductionsInJournal() const
 {
     QList<Reduction> out;
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
+    files::FileReader journal(path_);
+    QFile file;
+    if (journal.open() != files::Refusal::None
+        || !file.open(journal.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return out;
     while (!file.atEnd()) {
         const QByteArray line = file.readLine();

@@ -161,7 +161,7 @@ files::Written writePdf(const Document& document, const QString& path)
     }
     if (file.device().size() <= 0)
         return failed;
-    file.commit();
+    (void)file.commit(); // its refusal is the result's
     return file.result();
 }
 

@@ -434,7 +434,7 @@ public:
         --depth_;
         // A window closed meanwhile takes no keys, as none reach it when typed.
         if (!window_ || !window_->isVisible() || (owned_ && (!owner_ || !owner_->isVisible())))
-            waiting_.clear();
+            dropped = dropWaiting() || dropped;
         if (holds_ == 0 && waiting_.empty()) {
             outcome_ = Outcome::Unknown;
             owned_ = false;
@@ -444,6 +444,9 @@ public:
             qv::beep();
         removeIfIdle();
     }
+
+    // Its window closed (hidden or deleted).
+    void closed() { removeIfIdle(); }
 
     const QWidget* window() const { return window_; }
     bool waiting() const { return !waiting_.empty(); }
@@ -460,12 +463,33 @@ private:
         : QObject(qApp)
         , window_(window)
     {
+        QObject::connect(window, &QObject::destroyed, this, [this] {
+            window_ = nullptr;
+            removeIfIdle();
+        });
     }
 
+    // The keys still waiting go to nobody; true when a press was among them.
+    bool dropWaiting()
+    {
+        const bool press = std::any_of(waiting_.cbegin(), waiting_.cend(),
+            [](const Waiting& w) { return w.key->type() == QEvent::KeyPress && !isModifier(w.key->key()); });
+        waiting_.clear();
+        return press;
+    }
+
+    // Watched while its window may still take a key: a closed one takes
+    // none, so nothing of it is kept for one to come (a double press, a
+    // repeat, a key waiting), and the queue goes with it.
     void removeIfIdle()
     {
-        if (holds_ > 0 || depth_ > 0 || !waiting_.empty() || doubleArmed_ || !stale_.isEmpty())
+        if (holds_ > 0 || depth_ > 0)
             return;
+        const bool open = window_ && window_->isVisible();
+        if (open && (!waiting_.empty() || doubleArmed_ || !stale_.isEmpty()))
+            return;
+        if (dropWaiting())
+            qv::beep();
         keyboard().queues.removeOne(this);
         deleteLater();
     }
@@ -638,6 +662,9 @@ protected:
                 keyboard().boxes.remove(w);
                 giveIdleQueues();
             }
+            if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow())
+                if (KeyQueue* q = KeyQueue::find(w))
+                    q->closed();
             return false;
         case QEvent::WindowUnblocked:
             // Given from the event loop, once the dialog that blocked the window is gone.

@@ -2,11 +2,13 @@
 #include "platform/db/forward.h"
 
 #include <QString>
+#include <memory>
 
 namespace qv::ui {
 
 // A window's connection-local scratch table: made as the window opens,
-// dropped as it closes (or goes).
+// dropped as it closes (or goes), and made again, empty, on every fresh
+// session of the connection meanwhile: each run fills it anew.
 class WindowScratchTable {
 public:
     WindowScratchTable(db::Connection& c, const QString& name)
@@ -14,7 +16,7 @@ public:
         , name_(name)
     {
     }
-    ~WindowScratchTable() { drop(); }
+    ~WindowScratchTable();
     WindowScratchTable(const WindowScratchTable&) = delete;
     WindowScratchTable& operator=(const WindowScratchTable&) = delete;
     // False, told "Abertura de tabela !" with its name, when it cannot be made.
@@ -25,6 +27,7 @@ private:
     db::Connection& c_;
     QString name_;
     bool made_ = false;
+    std::unique_ptr<db::KeptInSession> kept_;
 };
 
 } // namespace qv::ui

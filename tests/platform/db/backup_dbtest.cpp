@@ -3,14 +3,21 @@
 #include "platform/db/sqlitefile.h"
 #include "platform/files/databasefiles.h"
 #include "support/dbfixture.h"
+#include "support/filelocks.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <condition_variable>
 #include <csignal>
+#include <fcntl.h>
+#include <mutex>
 #include <optional>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 // Its own namespace: the folder's test files are compiled together.
@@ -252,7 +259,7 @@ TEST_F(Backup, ABackupReplacesAnEarlierBackupAndNothingElse)
             db::restoreDatabase(link(), source);
             ADD_FAILURE() << "restored from a database a desk has open";
         } catch (const db::BackupError& e) {
-            EXPECT_EQ(e.fault(), db::BackupFault::DatabaseFile) << e.message().toStdString();
+            EXPECT_EQ(e.refusal(), files::Refusal::Database) << e.message().toStdString();
             EXPECT_TRUE(e.message().startsWith(files::databaseFileText())) << e.message().toStdString();
         }
         EXPECT_EQ(bytesOf(source), before);
@@ -265,14 +272,147 @@ TEST_F(Backup, ABackupReplacesAnEarlierBackupAndNothingElse)
     EXPECT_EQ(b.check(), QStringLiteral("ok B"));
 }
 
+struct NoHook {
+    ~NoHook() { db::setBeforeNaming({}); }
+};
+
+// SQLite is handed no name of the disk and pg_dump none either: the only
+// file of the backup's folder opened is the scratch the door made, by the
+// door itself; nothing is made beside it.
+TEST_F(Backup, TheScratchIsWrittenThroughItsDescriptorAlone)
+{
+    const QString file = dir_.filePath(QStringLiteral("Quorvale20240315102030.bak"));
+    test::FileOpens opens(dir_.path());
+    ASSERT_TRUE(opens.watching());
+    db::backupDatabase(db(), file);
+    const QSet<QString> opened = opens.files();
+    ASSERT_EQ(opened.size(), 1) << QStringList(opened.begin(), opened.end()).join(u' ').toStdString();
+    EXPECT_TRUE(opened.begin()->startsWith(QFileInfo(file).fileName() + QStringLiteral(".qvtmp-")))
+        << opened.begin()->toStdString();
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QFileInfo(file).fileName() });
+    EXPECT_TRUE(db::backupIsSound(engine(), file));
+}
+
+// The scratch's name exchanged, as soon as it appears, with a link to
+// another academy's live database (a thread that watches the folder): the
+// pages still go into the file the door made and holds, nothing of the
+// academy is written, and nothing is named as the backup.
+TEST_F(Backup, AScratchSwappedAsItAppearsIsNeitherWrittenThroughNorNamed)
+{
+    QTemporaryDir other;
+    OtherAcademy b(other.path());
+    const QByteArray before = bytesOf(b.file), beforeLog = bytesOf(b.file + QStringLiteral("-wal"));
+    const QString file = dir_.filePath(QStringLiteral("Quorvale20240315102030.bak"));
+    const QByteArray lure = QFile::encodeName(dir_.filePath(QStringLiteral("isca")));
+    ASSERT_EQ(::symlink(QFile::encodeName(b.file).constData(), lure.constData()), 0);
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(dir_.path()).constData(), IN_CREATE), 0);
+    std::mutex m;
+    std::condition_variable cv;
+    bool swapped = false, tried = false;
+    // Until the end's mark appears: the first scratch swapped as it appears.
+    std::thread swapper([&] {
+        alignas(inotify_event) char buffer[4096];
+        for (bool end = false; !end;) {
+            const ssize_t n = ::read(watch, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (ssize_t at = 0; at < n;
+                 at += ssize_t(sizeof(inotify_event) + reinterpret_cast<const inotify_event*>(buffer + at)->len)) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                const QByteArray name = e->len ? QByteArray(e->name) : QByteArray();
+                end = end || name == "fim";
+                if (!name.contains(".qvtmp-") || tried)
+                    continue;
+                const QByteArray scratch = QFile::encodeName(dir_.filePath(QFile::decodeName(name)));
+                const bool exchanged
+                    = ::renameat2(AT_FDCWD, scratch.constData(), AT_FDCWD, lure.constData(), RENAME_EXCHANGE) == 0;
+                std::lock_guard hold(m);
+                swapped = exchanged;
+                tried = true;
+                cv.notify_all();
+            }
+        }
+    });
+    const NoHook unhooked;
+    // The backup is named only once the swap was tried.
+    db::setBeforeNaming([&](const QString&) {
+        std::unique_lock hold(m);
+        cv.wait(hold, [&] { return tried; });
+    });
+    EXPECT_THROW(db::backupDatabase(db(), file), db::BackupError);
+    QFile(dir_.filePath(QStringLiteral("fim"))).open(QIODevice::WriteOnly);
+    swapper.join();
+    ::close(watch);
+    EXPECT_TRUE(swapped);
+    EXPECT_FALSE(QFileInfo::exists(file)) << "named as the backup";
+    EXPECT_FALSE(QFileInfo(file).isSymLink());
+    EXPECT_EQ(bytesOf(b.file), before);
+    EXPECT_EQ(bytesOf(b.file + QStringLiteral("-wal")), beforeLog);
+    EXPECT_EQ(b.check(), QStringLiteral("ok B"));
+    // The pages went into the file the door made, now under the lure's name.
+    EXPECT_TRUE(db::backupIsSound(engine(), QFile::decodeName(lure)));
+}
+
+// The restore is of the copy taken when the source was chosen: the file at
+// its name swapped afterwards for a link to another academy's live database,
+// or written over, changes nothing of what comes back.
+TEST_F(Backup, TheRestoreIsOfTheCopyTakenWhateverIsAtTheNameAfter)
+{
+    QTemporaryDir other;
+    OtherAcademy b(other.path());
+    db::insertRow(db(), QStringLiteral("AlunosAtivos"), { { QStringLiteral("MATRICULA"), QStringLiteral("0000000001") } });
+    const QString file = dir_.filePath(QStringLiteral("Quorvale20240315102030.bak"));
+    db::backupDatabase(db(), file);
+    schemaChanged();
+    db().exec(QStringLiteral("DELETE FROM AlunosAtivos"));
+    const QByteArray before = bytesOf(b.file);
+    for (const bool linked : { true, false }) {
+        SCOPED_TRACE(linked ? "a link put at its name" : "written over");
+        std::optional<db::RestoreSource> source;
+        ASSERT_NO_THROW(source.emplace(engine(), file));
+        const QString kept = dir_.filePath(QStringLiteral("guardado.bak"));
+        ASSERT_TRUE(QFile::rename(file, kept));
+        if (linked) {
+            ASSERT_TRUE(QFile::link(b.file, file));
+        } else {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(8192, 'x'));
+        }
+        db::restoreDatabase(link(), *source);
+        source.reset();
+        auto again = openConnection(QStringLiteral("after"));
+        EXPECT_EQ(again->scalar(QStringLiteral("SELECT COUNT(*) FROM AlunosAtivos")).toInt(), 1);
+        again->exec(QStringLiteral("DELETE FROM AlunosAtivos"));
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::rename(kept, file));
+    }
+    EXPECT_EQ(bytesOf(b.file), before);
+    EXPECT_EQ(b.check(), QStringLiteral("ok B"));
+}
+
+// A pipe named as a backup is refused at once, as no backup: nothing waits
+// for its other end, and the copy of no name is never made.
+TEST_F(Backup, ARestoreFromAPipeIsRefusedAtOnce)
+{
+    const QString pipe = dir_.filePath(QStringLiteral("Quorvale20240315102030.bak"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    try {
+        db::RestoreSource source(engine(), pipe);
+        ADD_FAILURE() << "a pipe taken as a backup";
+    } catch (const db::BackupError& e) {
+        EXPECT_EQ(e.refusal(), files::Refusal::OtherKind);
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("não é um arquivo comum:"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(db::backupIsSound(engine(), pipe));
+}
+
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
 }
-
-struct NoHook {
-    ~NoHook() { db::setBeforeNaming({}); }
-};
 
 // A backup or its copy with no earlier file of its name: nothing under the
 // name until the whole backup is, so that a kill at any moment leaves no

@@ -7,6 +7,7 @@
 #include "support/dbfixture.h"
 #include "support/hang.h"
 #include "support/progressbox.h"
+#include "support/stalls.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -209,9 +210,52 @@ protected:
         });
     }
 
+    // A desk of the test's own reached through a proxy, its limits such
+    // that only a hang reaches them: the desk must not wait for them.
+    struct Proxied {
+        explicit Proxied(const DataLink& server)
+            : proxy(server)
+        {
+        }
+        qv::tools::PgProxy proxy;
+        std::unique_ptr<Connection> desk;
+        int session = 0; // its server process
+    };
+    std::unique_ptr<Proxied> throughProxy()
+    {
+        auto p = std::make_unique<Proxied>(link());
+        EXPECT_TRUE(p->proxy.listening());
+        p->desk = Connection::open(p->proxy.link(), QStringLiteral("desk"));
+        setTimeLimits(*p->desk, { 4 * qv::test::kHangMs, 4 * qv::test::kHangMs });
+        p->session = p->desk->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        return p;
+    }
+    // deskA on a desk of the test's own.
+    static PostingEnd deskAOn(Connection& desk)
+    {
+        return postUntold(desk, [](Posting& p) {
+            p.insert(QStringLiteral("Grupo"),
+                { { QStringLiteral("GRUPO"), QStringLiteral("9") }, { QStringLiteral("DESCRICAO"), QStringLiteral("ANTES") } });
+            p.update(kTable, { { QStringLiteral("NOME"), QStringLiteral("ANA A") } }, QStringLiteral("CODIGO = '01'"));
+            return true;
+        });
+    }
+    // Until the server process of a session is gone, or the hang limit.
+    bool sessionEnds(int pid)
+    {
+        const QString sql = QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %1").arg(pid);
+        QDeadlineTimer deadline(qv::test::kHangMs);
+        while (!deadline.hasExpired() && db().scalar(sql).toInt() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return db().scalar(sql).toInt() == 0;
+    }
+
     std::unique_ptr<Connection> other;
     std::optional<Transaction> holding;
 };
+
+using qv::test::StoppedProcess;
+using qv::test::Unstick;
 
 TEST_F(RowWait, WritesHeldForOneExchangeShowTheBoxNamingTheTableAndCancelaKeepsNothing)
 {
@@ -414,59 +458,119 @@ TEST_F(RowWait, ACommitThroughBeforeACancelNeverTakenIsKept)
 
 // Cancela pressed as the server stops taking new connections for good: its
 // cancel is never taken. The desk gives the session up within the box's
-// scale, far from its limits, nothing it wrote is kept, even once desk B
-// lets go, and its next statement runs on a session made again.
+// scale, far from its limits, its COMMIT told as not known to be kept; the
+// server ends the session it sees closed while desk B still holds the row,
+// so that nothing it wrote is kept once B lets go, and the desk's next
+// statement runs on a session made again.
 TEST_F(RowWait, ACancelTheServerNeverTakesGivesTheSessionUpWithNothingKept)
 {
-    qv::tools::PgProxy proxy(link());
-    ASSERT_TRUE(proxy.listening());
-    auto desk = Connection::open(proxy.link(), QStringLiteral("desk"));
-    // Limits only a hang reaches: the desk must not wait for them.
-    setTimeLimits(*desk, { 4 * qv::test::kHangMs, 4 * qv::test::kHangMs });
-    const int session = desk->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    const auto through = throughProxy();
+    qv::tools::PgProxy& proxy = through->proxy;
+    Connection* desk = through->desk.get();
+    const int session = through->session;
     qv::test::ProgressBoxWatch box([&](const QString&) {
         proxy.setHoldingLogins(true);
         return true;
     });
     // Past the hang limit the server takes connections again, and so the
     // cancel: the desk then went on only because it was taken.
-    std::atomic<bool> ended = false, letGo = false;
-    std::thread hang([&] {
-        QDeadlineTimer deadline(qv::test::kHangMs);
-        while (!ended && !deadline.hasExpired())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!ended) {
-            letGo = true;
-            proxy.setHoldingLogins(false);
-        }
-    });
-    const PostingEnd end = postUntold(*desk, [](Posting& p) {
-        p.insert(QStringLiteral("Grupo"),
-            { { QStringLiteral("GRUPO"), QStringLiteral("9") }, { QStringLiteral("DESCRICAO"), QStringLiteral("ANTES") } });
-        p.update(kTable, { { QStringLiteral("NOME"), QStringLiteral("ANA A") } }, QStringLiteral("CODIGO = '01'"));
-        return true;
-    });
-    ended = true;
-    hang.join();
+    Unstick unstick([&] { proxy.setHoldingLogins(false); });
+    const PostingEnd end = deskAOn(*desk);
+    EXPECT_FALSE(unstick.done()) << "the desk waited until its cancel could be taken";
     ASSERT_FALSE(box.seen.isEmpty()) << "no box while a held write waited for another desk's row";
-    EXPECT_FALSE(letGo) << "the desk waited until its cancel could be taken";
     EXPECT_EQ(end.result, PostingResult::Refused);
     EXPECT_EQ(end.text + QStringLiteral(" / ") + end.detail, MENSAGENS(65) + QStringLiteral(" / ") + kTable);
+    EXPECT_TRUE(end.outcomeUnknown) << "its COMMIT was on its way";
     EXPECT_EQ(desk->transactionDepth(), 0);
-    // Desk B lets go at once: a session still waiting would now commit.
+    EXPECT_TRUE(sessionEnds(session)) << "the session given up lives on at the server";
     holding->commit();
     holding.reset();
-    QDeadlineTimer deadline(qv::test::kHangMs);
-    while (!deadline.hasExpired()
-        && db().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %1").arg(session)).toInt() > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %1").arg(session)).toInt(), 0)
-        << "the session given up lives on at the server";
     EXPECT_EQ(name(), QStringLiteral("ANA B"));
     EXPECT_EQ(groups(), 0);
     // The server takes connections again: the desk's next statement has a session of its own.
     proxy.setHoldingLogins(false);
     EXPECT_NE(desk->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt(), session);
+    EXPECT_EQ(theRowAlone(*desk).result, PostingResult::Committed);
+    EXPECT_EQ(name(), QStringLiteral("ANA A"));
+}
+
+// The desk's own server process stops (SIGSTOP) while its writes wait for
+// desk B's row, and Cancela is pressed: the cancel reaches the server but
+// nothing comes back. The desk is free within the box's scale; once the
+// process runs again, with B gone meanwhile, what the desk told as not kept
+// is not kept, and the desk posts again once.
+TEST_F(RowWait, ACancelAtAStoppedServerProcessIsAnsweredWithinTheBoxsScale)
+{
+    auto desk = openConnection(QStringLiteral("desk"));
+    setTimeLimits(*desk, { 4 * qv::test::kHangMs, 4 * qv::test::kHangMs });
+    const pid_t session = pid_t(desk->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt());
+    StoppedProcess stopped;
+    qv::test::ProgressBoxWatch box([&](const QString&) {
+        stopped.stop(session);
+        return true;
+    });
+    Unstick unstick([&] { stopped.resume(); });
+    const PostingEnd end = deskAOn(*desk);
+    EXPECT_FALSE(unstick.done()) << "the desk waited for its stopped server process";
+    ASSERT_TRUE(stopped.wasStopped()) << "no box while a held write waited for another desk's row";
+    EXPECT_EQ(end.result, PostingResult::Refused);
+    EXPECT_EQ(end.text + QStringLiteral(" / ") + end.detail, MENSAGENS(65) + QStringLiteral(" / ") + kTable);
+    EXPECT_TRUE(end.outcomeUnknown);
+    // B lets go while the process stands stopped: the row is its own when it runs again.
+    holding->commit();
+    holding.reset();
+    stopped.resume();
+    settleGivenUp(*desk);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %1").arg(session)).toInt(), 0);
+    EXPECT_EQ(name(), QStringLiteral("ANA B"));
+    EXPECT_EQ(groups(), 0);
+    EXPECT_EQ(deskAOn(*desk).result, PostingResult::Committed);
+    EXPECT_EQ(name(), QStringLiteral("ANA A"));
+    EXPECT_EQ(groups(), 1);
+}
+
+// The path to the server passes nothing any more (the connection open, no
+// byte either way, the cancel's connection too) while the writes and their
+// COMMIT wait for desk B's row: the desk is free within the box's scale,
+// told its posting is not known to be kept. B lets go while the path still
+// passes nothing, and the server, which has all of it, commits it: once the
+// path is back, the desk's next posting, the same one confirmed again,
+// finds it kept by its key, says so and writes nothing; the one after it is
+// kept as usual.
+TEST_F(RowWait, ACancelOnAPathThatPassesNothingIsAnsweredAndItsCommitIsReadBeforeTheNextPosting)
+{
+    const auto through = throughProxy();
+    qv::tools::PgProxy& proxy = through->proxy;
+    Connection* desk = through->desk.get();
+    const int session = through->session;
+    qv::test::ProgressBoxWatch box([&](const QString&) {
+        proxy.setForwarding(false);
+        return true;
+    });
+    Unstick unstick([&] { proxy.setForwarding(true); });
+    const PostingEnd end = deskAOn(*desk);
+    EXPECT_FALSE(unstick.done()) << "the desk waited for a path that passes nothing";
+    ASSERT_FALSE(box.seen.isEmpty());
+    EXPECT_EQ(end.result, PostingResult::Refused);
+    EXPECT_EQ(end.text + QStringLiteral(" / ") + end.detail, MENSAGENS(65) + QStringLiteral(" / ") + kTable);
+    EXPECT_TRUE(end.outcomeUnknown);
+    holding->commit();
+    holding.reset();
+    QDeadlineTimer deadline(qv::test::kHangMs);
+    while (!deadline.hasExpired() && groups() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(groups(), 1) << "the server never finished what it had";
+    proxy.setForwarding(true);
+    const PostingEnd again = deskAOn(*desk);
+    EXPECT_TRUE(sessionEnds(session)) << "the key was read before the session given up was gone";
+    EXPECT_EQ(again.result, PostingResult::Refused);
+    EXPECT_TRUE(again.keptBefore);
+    EXPECT_EQ(again.key, end.key);
+    EXPECT_NE(end.key, 0);
+    EXPECT_EQ(again.text + QStringLiteral(" / ") + again.detail, QStringLiteral("Já gravado na tabela ! / ") + kTable);
+    EXPECT_EQ(groups(), 1) << "posted twice";
+    EXPECT_EQ(name(), QStringLiteral("ANA A"));
+    db().exec(QStringLiteral("UPDATE Operadores SET NOME = 'ANA' WHERE CODIGO = '01'"));
     EXPECT_EQ(theRowAlone(*desk).result, PostingResult::Committed);
     EXPECT_EQ(name(), QStringLiteral("ANA A"));
 }

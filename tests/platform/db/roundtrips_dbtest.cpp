@@ -122,6 +122,8 @@ TEST_F(RoundTrips, AStatementWithValuesIsOneRoundTripPerUse)
     EXPECT_TRUE(posting[0].endsWith(QStringLiteral("COMMIT"))) << posting[0].toStdString();
     EXPECT_EQ(posting[0].count(QStringLiteral("INSERT INTO Viagem")), 3) << posting[0].toStdString();
     EXPECT_EQ(posting[0].count(QStringLiteral("UPDATE Viagem")), 1) << posting[0].toStdString();
+    // Its key with it, which tells later whether it was kept should its answer be lost.
+    EXPECT_EQ(posting[0].count(QStringLiteral("INSERT INTO ChavesPostagem")), 1) << posting[0].toStdString();
     EXPECT_EQ(posting.removeDuplicates(), 0) << "no statement sent twice for one use";
 
     // A table's lock that no other desk holds: one round trip, not a

@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "platform/files/databasefiles.h"
+#include "platform/files/filedoor.h"
 #include "platform/ui/messagebox.h"
 #include "support/filelocks.h"
 #include "support/hang.h"
@@ -217,7 +218,8 @@ TEST(DatabaseFiles, AFolderMadeOnARemovedOnesInodeIsAnother)
         GTEST_SKIP() << "no folder was given the removed one's inode";
     const QString db = made + QStringLiteral("/Quorvale.db");
     EXPECT_FALSE(files::isDatabaseFile(db));
-    EXPECT_EQ(files::whatIsAt(db, files::pdfHeader()), files::Existing::Nothing);
+    files::FileWriter writer(db, files::WriteWay::Replace, files::pdfKind());
+    EXPECT_EQ(writer.open(), files::Refusal::None) << "the folder made is taken for the removed one";
 }
 
 // The save dialog given the database's name, "replace it?" answered yes as
@@ -251,10 +253,10 @@ TEST(DatabaseFiles, ASaveDialogRefusesTheDatabaseByName)
     EXPECT_EQ(file.size(), 4096);
 }
 
-// What a write by a name would replace, each told apart: the open
-// database's files by names and identities alone (nothing of them opened),
-// another academy's database open (its log beside it) or not, a link to
-// one, a folder, a file of the writer's kind or another, a device.
+// What a write meets at a name, as the door opens it: the open database's
+// files by names and identities alone (nothing of them opened), another
+// academy's database open (its log beside it) or not, a link to one, a
+// folder, a file of the writer's kind or another, a device.
 TEST(DatabaseFiles, WhatAWriteWouldReplace)
 {
     QTemporaryDir dir, other;
@@ -276,54 +278,55 @@ TEST(DatabaseFiles, WhatAWriteWouldReplace)
     write(b.filePath(QStringLiteral("vazio.pdf")), QByteArray());
     ASSERT_TRUE(QFile::link(b.filePath(QStringLiteral("fechada/Quorvale.db")), b.filePath(QStringLiteral("copia.pdf"))));
     ASSERT_TRUE(QFile::link(b.filePath(QStringLiteral("aberta/Quorvale.db")), b.filePath(QStringLiteral("anexo.pdf"))));
-    using E = files::Existing;
-    const QByteArray pdf = files::pdfHeader();
+    using files::Refusal;
     const struct {
         const char* what;
         QString path;
-        QByteArray kind;
-        E there;
+        bool port; // else a PDF replaced
+        Refusal refusal;
     } cases[] = {
-        { "the open database", sa.filePath(QStringLiteral("Quorvale.db")), pdf, E::OwnDatabase },
-        { "its journal to come", sa.filePath(QStringLiteral("Quorvale.db-journal")), pdf, E::OwnDatabase },
-        { "its log in other letters", sa.filePath(QStringLiteral("QUORVALE.DB-WAL")), QByteArray(), E::OwnDatabase },
-        { "a folder", b.filePath(QStringLiteral("fechada")), pdf, E::Folder },
-        { "another academy's open database", b.filePath(QStringLiteral("aberta/Quorvale.db")), pdf, E::LiveDatabase },
-        { "its log", b.filePath(QStringLiteral("aberta/Quorvale.db-wal")), QByteArray(), E::LiveDatabase },
-        { "its journal to come", b.filePath(QStringLiteral("aberta/Quorvale.db-journal")), QByteArray(), E::LiveDatabase },
-        { "a link to it", b.filePath(QStringLiteral("anexo.pdf")), pdf, E::LiveDatabase },
-        { "a closed database", b.filePath(QStringLiteral("fechada/Quorvale.db")), pdf, E::Database },
-        { "a closed database to a port", b.filePath(QStringLiteral("fechada/Quorvale.db")), QByteArray(), E::Database },
-        { "a link to it", b.filePath(QStringLiteral("copia.pdf")), pdf, E::Database },
-        { "a PDF", b.filePath(QStringLiteral("relatorio.pdf")), pdf, E::OfKind },
-        { "an empty file", b.filePath(QStringLiteral("vazio.pdf")), pdf, E::OfKind },
-        { "a file of another kind", b.filePath(QStringLiteral("notas.txt")), pdf, E::Other },
-        { "any file to a port", b.filePath(QStringLiteral("notas.txt")), QByteArray(), E::OfKind },
-        { "a device to a port", QStringLiteral("/dev/null"), QByteArray(), E::OfKind },
-        { "a device for a PDF", QStringLiteral("/dev/null"), pdf, E::Other },
-        { "nothing yet", b.filePath(QStringLiteral("novo.pdf")), pdf, E::Nothing },
+        { "the open database", sa.filePath(QStringLiteral("Quorvale.db")), false, Refusal::Database },
+        { "its journal to come", sa.filePath(QStringLiteral("Quorvale.db-journal")), false, Refusal::Database },
+        { "its log in other letters", sa.filePath(QStringLiteral("QUORVALE.DB-WAL")), true, Refusal::Database },
+        { "a folder", b.filePath(QStringLiteral("fechada")), false, Refusal::Folder },
+        { "another academy's open database", b.filePath(QStringLiteral("aberta/Quorvale.db")), false, Refusal::Database },
+        { "its log", b.filePath(QStringLiteral("aberta/Quorvale.db-wal")), true, Refusal::Database },
+        { "its journal to come", b.filePath(QStringLiteral("aberta/Quorvale.db-journal")), true, Refusal::Database },
+        { "a link to it", b.filePath(QStringLiteral("anexo.pdf")), false, Refusal::Database },
+        { "a closed database", b.filePath(QStringLiteral("fechada/Quorvale.db")), false, Refusal::Database },
+        { "a closed database to a port", b.filePath(QStringLiteral("fechada/Quorvale.db")), true, Refusal::Database },
+        { "a link to it", b.filePath(QStringLiteral("copia.pdf")), false, Refusal::Database },
+        { "a PDF", b.filePath(QStringLiteral("relatorio.pdf")), false, Refusal::None },
+        { "an empty file", b.filePath(QStringLiteral("vazio.pdf")), false, Refusal::None },
+        { "a file of another kind", b.filePath(QStringLiteral("notas.txt")), false, Refusal::OtherKind },
+        { "any file to a port", b.filePath(QStringLiteral("notas.txt")), true, Refusal::None },
+        { "a device to a port", QStringLiteral("/dev/null"), true, Refusal::None },
+        { "a device for a PDF", QStringLiteral("/dev/null"), false, Refusal::OtherKind },
+        { "nothing yet", b.filePath(QStringLiteral("novo.pdf")), false, Refusal::None },
     };
     Opens opens(dir.path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(files::whatIsAt(c.path, c.kind), c.there) << c.path.toStdString();
+        // Opened only: nothing is written, and a scratch goes with its writer.
+        files::FileWriter writer(
+            c.path, c.port ? files::WriteWay::Port : files::WriteWay::Replace, c.port ? files::textKind() : files::pdfKind());
+        EXPECT_EQ(writer.open(), c.refusal) << c.path.toStdString();
     }
     EXPECT_EQ(opens.files(), QSet<QString>()) << "a file of the open database was opened";
+    EXPECT_EQ(b.entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".qvtmp-")), QStringList());
 
-    // Told naming the file, as the system reaches it; nothing refused where a
+    // Told naming the file, as the system reaches it; nothing told where a
     // write may go on.
     test::messages().clear();
-    EXPECT_TRUE(files::refusedAsTarget(b.filePath(QStringLiteral("anexo.pdf")), pdf, QStringLiteral("outro")));
-    EXPECT_TRUE(files::refusedAsTarget(b.filePath(QStringLiteral("notas.txt")), pdf, QStringLiteral("outro")));
-    EXPECT_FALSE(files::refusedAsTarget(b.filePath(QStringLiteral("relatorio.pdf")), pdf, QStringLiteral("outro")));
-    EXPECT_TRUE(files::refusedAsAnyDatabase(b.filePath(QStringLiteral("copia.pdf"))));
-    EXPECT_FALSE(files::refusedAsAnyDatabase(b.filePath(QStringLiteral("notas.txt"))));
-    EXPECT_TRUE(files::refusedAsLiveDatabase(b.filePath(QStringLiteral("aberta/Quorvale.db"))));
-    EXPECT_FALSE(files::refusedAsLiveDatabase(b.filePath(QStringLiteral("fechada/Quorvale.db"))));
+    for (const char* name : { "anexo.pdf", "notas.txt", "relatorio.pdf", "copia.pdf", "aberta/Quorvale.db" }) {
+        files::FileWriter writer(b.filePath(QString::fromLatin1(name)), files::WriteWay::Replace, files::pdfKind());
+        (void)writer.open();
+        files::tellRefusal(writer.result(), QStringLiteral("outro"));
+    }
     const QString real = QDir(other.path()).canonicalPath();
-    const QList<QPair<QString, QString>> told { { files::databaseFileText(), real + QStringLiteral("/anexo.pdf") },
+    const QList<QPair<QString, QString>> told { { files::databaseFileText(), real + QStringLiteral("/aberta/Quorvale.db") },
         { QStringLiteral("outro"), real + QStringLiteral("/notas.txt") },
-        { files::databaseFileText(), real + QStringLiteral("/copia.pdf") },
+        { files::databaseFileText(), real + QStringLiteral("/fechada/Quorvale.db") },
         { files::databaseFileText(), real + QStringLiteral("/aberta/Quorvale.db") } };
     ASSERT_EQ(test::messages().shown().size(), told.size());
     for (int i = 0; i < told.size(); ++i) {

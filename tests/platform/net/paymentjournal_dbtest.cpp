@@ -148,14 +148,24 @@ TEST_F(PaymentJournal, ARowOfAnUnknownOperationIsLeftOpenAndListed)
     const qint64 chargeBack
         = rawRow(db(), QStringLiteral("chargeBackTransaction"), QStringLiteral("72"), QStringLiteral("ACEITA"));
     rawRow(db(), QStringLiteral("refundPaymentBill"), QStringLiteral("72"), QStringLiteral("ACEITA"));
+    QList<qint64> open;
+    for (const JournalEntry& e : Journal(db()).openTakeBacksOf(QStringLiteral("72")))
+        open << e.id;
+    EXPECT_EQ(open, (QList<qint64> { marker, chargeBack })) << "a row of an operation not known is no take-back";
     {
         db::Transaction tx(db());
-        Journal(db()).attachTakeBacks(QStringLiteral("72"), 15);
+        Journal(db()).attachTakeBacks(open, 15);
         tx.commit();
     }
     EXPECT_EQ(stateText(Journal(db()).entry(marker)->state), QStringLiteral("VINCULADA"));
     EXPECT_EQ(stateText(Journal(db()).entry(chargeBack)->state), QStringLiteral("VINCULADA"));
     EXPECT_EQ(states(), QStringList({ QStringLiteral("71|ENVIANDO"), QStringLiteral("72|ACEITA") }));
+    // One tied already, or closed meanwhile, fails the posting that would tie it.
+    {
+        db::Transaction tx(db());
+        EXPECT_THROW(Journal(db()).attachTakeBacks({ chargeBack }, 16), db::DbError);
+    }
+    EXPECT_EQ(Journal(db()).entry(chargeBack)->number, 15);
 }
 
 // A reversal ties only rows still waiting for it; a row that moved on meanwhile fails its posting.
@@ -212,27 +222,67 @@ TEST_F(PaymentJournal, APickIsReadBackByItsBillUntilItsReversalTiesIt)
     EXPECT_EQ(calls[0].state, JournalState::Unknown);
     // Only the charge back waits to be settled.
     EXPECT_EQ(states(), QStringList { QStringLiteral("61|INCERTA") });
+    // Each names the card row it is for: the pick its row, the call the one it was sent for.
+    const qint64 other = j.sending(Operation::chargeBackTransaction, QStringLiteral("61"), QStringLiteral("0000000001"),
+        Money::fromDouble(85), QStringLiteral("122"), 41);
+    QStringList rows;
+    for (const JournalEntry& e : j.openTakeBacksOf(QStringLiteral("61")))
+        rows << QStringLiteral("%1:%2").arg(e.transaction).arg(e.row);
+    EXPECT_EQ(rows, (QStringList { QStringLiteral("123:42"), QStringLiteral("123:0"), QStringLiteral("122:41") }));
     {
         db::Transaction tx(db());
-        j.attachTakeBacks(QStringLiteral("61"), 9);
+        j.attachTakeBacks({ pick, back }, 9);
         tx.commit();
     }
+    EXPECT_EQ(j.entry(other)->state, JournalState::Sending) << "another row's call stays open";
     EXPECT_TRUE(j.picksOf(QStringLiteral("61")).isEmpty());
     EXPECT_EQ(j.entry(pick)->number, 9);
-    EXPECT_EQ(states(), QStringList());
+    EXPECT_EQ(states(), QStringList { QStringLiteral("61|ENVIANDO") });
 }
 
 // Two desks claim one bill's charge-back at once: one gets it, the other
-// only once the first has ended.
+// only once the first has ended. A claim names its holder; one a take-back
+// of this very desk left behind (ended without letting go) is taken over at
+// once, and a call under a claim taken over is not sent.
 TEST_F(PaymentJournal, OneDeskAtATimeTakesABillsChargeBack)
 {
+    test::LoggedErrors logged;
     auto other = openConnection();
     const std::optional<qint64> first = Journal(db()).claim(QStringLiteral("51"), QStringLiteral("0000000001"));
     ASSERT_TRUE(first);
-    EXPECT_FALSE(Journal(*other).claim(QStringLiteral("51"), QStringLiteral("0000000001")));
+    ClaimHolder holder;
+    EXPECT_FALSE(Journal(*other).claim(QStringLiteral("51"), QStringLiteral("0000000001"), &holder));
+    EXPECT_EQ(holder.claim, *first);
+    EXPECT_EQ(holder.workstation, 3);
     EXPECT_TRUE(Journal(*other).claim(QStringLiteral("52"), QStringLiteral("0000000001"))) << "another bill is free";
     Journal(db()).record(*first, JournalState::Refused);
-    EXPECT_TRUE(Journal(*other).claim(QStringLiteral("51"), QStringLiteral("0000000001")));
+    const std::optional<qint64> second = Journal(*other).claim(QStringLiteral("51"), QStringLiteral("0000000001"));
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(logged.lines().isEmpty()) << logged.lines().join(u'|').toStdString();
+
+    Journal::letGo(*second);
+    const std::optional<qint64> third = Journal(*other).claim(QStringLiteral("51"), QStringLiteral("0000000001"));
+    ASSERT_TRUE(third) << "left behind by this desk: taken over at once";
+    EXPECT_EQ(Journal(db()).entry(*second)->state, JournalState::Refused);
+    EXPECT_TRUE(Journal(db()).entry(*second)->detail.contains(QStringLiteral("; tomada por ")));
+    EXPECT_EQ(logged.lines().size(), 1);
+    EXPECT_THROW(Journal(*other).sending(Operation::chargeBackTransaction, QStringLiteral("51"), QStringLiteral("0000000001"),
+                     Money::fromDouble(85), QStringLiteral("701"), 0, *second),
+        db::DbError);
+    EXPECT_GT(Journal(*other).sending(Operation::chargeBackTransaction, QStringLiteral("51"), QStringLiteral("0000000001"),
+                  Money::fromDouble(85), QStringLiteral("701"), 0, *third),
+        0);
+    {
+        db::Transaction tx(*other);
+        EXPECT_THROW(Journal(*other).keepClaim(*second), db::DbError);
+    }
+    {
+        db::Transaction tx(*other);
+        Journal(*other).keepClaim(*third);
+        tx.commit();
+    }
+    EXPECT_EQ(Journal(db()).entry(*third)->state, JournalState::Attached);
+    Journal::letGo(*third);
 }
 
 // What a bill's answer says of its life.

@@ -167,7 +167,7 @@ TEST(LabelSheet, TwentyLabelsAPageDownTheLeftColumnFirst)
 {
     const Document d = sheetOf(25, QVariant(), false);
     if (const QByteArray shots = qgetenv("QV_SCREENS"); !shots.isEmpty())
-        writePdf(d, QString::fromLocal8Bit(shots) + QStringLiteral("/labelsheet.pdf"));
+        (void)writePdf(d, QString::fromLocal8Bit(shots) + QStringLiteral("/labelsheet.pdf"));
     ASSERT_EQ(d.pageCount(), 2);
     EXPECT_EQ(d.page(0).items.size(), 20u * 5);
     EXPECT_EQ(d.page(1).items.size(), 5u * 5);
