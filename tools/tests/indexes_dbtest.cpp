@@ -1,8 +1,10 @@
 #include "cashregister/settlement.h"
 #include "classes/groupattendance.h"
+#include "finance/monthclosing.h"
 #include "finance/receiptreports.h"
 #include "memberstatus/defaulters.h"
 #include "platform/db/alongside.h"
+#include "platform/db/rows.h"
 #include "platform/db/schema.h"
 #include "platform/db/statementobserver.h"
 #include "reports/processes.h"
@@ -236,6 +238,42 @@ TEST_F(Indexes, TheProcessesReportCountsJoiningsAndEnrolmentsFromIndexesAlone)
                 << p.join(u'\n').toStdString();
     }
     EXPECT_EQ(counts, 2);
+}
+
+// The month closing counts a fee's locks by its receipt: each of the month's
+// rows looks its receipt's locks up, never each receipt's locks the month's
+// rows (on a large academy SQLite took that way, seconds a month).
+TEST_F(Indexes, TheMonthClosingReadsTheMonthsRowsAndLooksEachOnesLocksUp)
+{
+    if (engine() != db::Engine::SQLite)
+        GTEST_SKIP() << "PostgreSQL chooses between the table and its index by the table's size";
+    QList<db::Values> fees, locks;
+    for (int n = 1; n <= 4000; ++n) {
+        fees.append({ { QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("D") }, { QStringLiteral("OPERACAO"), QStringLiteral("MENSAL") },
+            { QStringLiteral("VALOR"), 20 }, { QStringLiteral("DATA_VENCIMENTO"), QDate(2026, 1 + n % 12, 1 + n % 28) },
+            { QStringLiteral("NumeroSequencial"), n } });
+        if (n % 400 == 16)
+            for (int value : { 11, 5 })
+                locks.append({ { QStringLiteral("NumeroSequencial"), n }, { QStringLiteral("VALOR_TRANCAMENTO"), value } });
+    }
+    db::insertRows(db(), QStringLiteral("Formarecebe"), fees);
+    db::insertRows(db(), QStringLiteral("Trancamento"), locks);
+    db().exec(QStringLiteral("ANALYZE"));
+    QList<QPair<QString, db::Params>> ran;
+    db::setStatementObserver(db(), [&ran](const QString& sql, const db::Params& params) { ran << qMakePair(sql, params); });
+    const finance::MonthFigures f = finance::RELATORIO_MENSAL(db(), 2026, 5);
+    db::setStatementObserver(db(), nullptr);
+    // Ten receipts of thousands locked, as in a large academy; four of them are May's fees, each at the greater lock.
+    EXPECT_EQ(f.TRANCAMENTO, Money::fromReais(4 * 11));
+    int withLocks = 0;
+    for (const auto& [sql, params] : ran) {
+        if (!sql.contains(QLatin1String("TRANCAMENTO"), Qt::CaseInsensitive) || !sql.contains(QLatin1String("Formarecebe")))
+            continue;
+        ++withLocks;
+        const QStringList p = test::queryPlan(db(), sql, params);
+        EXPECT_FALSE(readsWholeTable(p)) << sql.toStdString() << "\n  " << p.join(QStringLiteral("\n  ")).toStdString();
+    }
+    EXPECT_EQ(withLocks, 2);
 }
 
 } // namespace
