@@ -313,6 +313,7 @@ void Connection::configure()
             s.socket = socket;
             s.cancel = cancel;
             s.givenUp = false;
+            s.backendStartUs = 0;
         });
         QStringList settings { QStringLiteral("SET datestyle TO ISO, DMY"),
             QStringLiteral("SET client_min_messages TO warning") };
@@ -332,17 +333,26 @@ void Connection::configure()
         settings << QStringLiteral("SET tcp_keepalives_idle = %1").arg(kKeepaliveIdleS)
                  << QStringLiteral("SET tcp_keepalives_interval = %1").arg(kKeepaliveIntervalS)
                  << QStringLiteral("SET tcp_keepalives_count = %1").arg(kKeepaliveCount);
-        // One exchange with the server, the postings' keys' table looked for with it.
+        // One exchange with the server, the start of the session's process
+        // (what tells it from a later one given its id) and the postings'
+        // keys' table read with it.
+        settings << QStringLiteral("SELECT %1 FROM pg_stat_activity WHERE pid = pg_backend_pid()").arg(backendStartUs())
+                 << postingKeysProbe();
         std::vector<std::unique_ptr<Query>> queries;
         QList<Query*> together;
-        for (const QString& sql : settings << postingKeysProbe()) {
+        for (const QString& sql : settings) {
             queries.push_back(std::make_unique<Query>(*this, sql));
             together << queries.back().get();
         }
         execTogether(together);
+        Query& start = *queries[queries.size() - 2];
         Query& keys = *queries.back();
+        const qint64 startUs = start.next() ? start.value(0).toLongLong() : 0;
         const bool keysTable = keys.next() && keys.value(0).toBool();
-        withSession(*this, [keysTable](Session& s) { s.keysTable = keysTable ? 1 : 0; });
+        withSession(*this, [startUs, keysTable](Session& s) {
+            s.backendStartUs = startUs;
+            s.keysTable = keysTable ? 1 : 0;
+        });
     }
     setTimeLimits(*this, timeLimits(*this));
     configured_ = true;

@@ -1,7 +1,8 @@
 #pragma once
 // Private to the db library: what the files of Connection, its sessions'
 // limits and watches, the statement observer and Query share. Included by
-// its own .cpp files only.
+// its own .cpp files only, and by its tests where they stand in for the
+// server (a process id given again).
 #include "platform/db/connection.h"
 #include "platform/db/statementobserver.h"
 #include "platform/db/timelimits.h"
@@ -25,6 +26,22 @@ constexpr int kDefaultLockMs = 15000;
 // A failure as the driver tells it, never empty.
 QString errorText(const QSqlError& e, const QSqlDatabase& db);
 
+// A server process of PostgreSQL as the desk knows it: its id, which the
+// server gives again once it has gone, and its start, which tells it from
+// the process that takes its id then.
+struct Backend {
+    int pid = 0;
+    qint64 startUs = 0; // backendStartUs()'s
+    // The condition on pg_stat_activity that holds for this process alone, and its values.
+    static QString where();
+    Params params() const;
+    bool operator==(const Backend&) const = default;
+};
+// The start of a row of pg_stat_activity in microseconds: one expression
+// wherever a start is read or compared, so that rounding never tells a
+// process from itself.
+QString backendStartUs();
+
 // What the layer keeps of each open connection besides the class's own.
 struct Session {
     TimeLimits limits;
@@ -32,10 +49,11 @@ struct Session {
     int shorterMs = -1; // a ShorterLimit's, -1 when none
     bool lost = false; // transactions cut off by a reconnection are still open
     bool givenUp = false; // closed at a cancel never taken: made again before its next statement
+    qint64 backendStartUs = 0; // PostgreSQL: the start of the session's server process, 0 until read
     // The server process of a session given up, ended from the next session;
     // and, while its COMMIT may still go through, what its wait named.
-    int leftBackend = 0;
-    int unsettledBackend = 0;
+    Backend leftBackend;
+    Backend unsettledBackend;
     QString unsettledWhat;
     // The postings' keys (posting.cpp): whether this session's database has
     // their table (-1: not known since this connection changed it), the last
@@ -75,7 +93,9 @@ std::future<void> cancelAtServer(std::shared_ptr<pg_cancel> cancel);
 void giveUpSession(Connection& c, bool ended, bool outcomeUnknown = false, const QString& what = QString());
 // The same for the session of that server process, once the connection can
 // no longer tell it (broken, or cut at its limit).
-void giveUpSession(Connection& c, int backend, bool ended, bool outcomeUnknown, const QString& what);
+void giveUpSession(Connection& c, const Backend& backend, bool ended, bool outcomeUnknown, const QString& what);
+// The server process of c's session (PostgreSQL; pid 0 when none).
+Backend backendOf(const Connection& c);
 // Makes the session again, once, when no transaction of c is open (nothing
 // of the next statement is at the server yet) and it was given up, or is
 // found dead, its server having ended it or a statement having met its end;

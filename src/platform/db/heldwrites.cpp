@@ -95,7 +95,7 @@ HeldWrites::Answer HeldWrites::sendWith(const QString& then, bool guardChanges)
     if (!pg)
         return broken(QStringLiteral("conexão com o banco de dados fechada"));
     // Asked now: a connection that breaks on the way no longer tells it.
-    const int backend = PQbackendPID(pg);
+    const Backend backend = backendOf(c_);
     Exchange e = exchange(c_, pg, sql, [&](std::size_t at) { return at < writes.size() ? writes[at].step : QString(); });
     // A COMMIT whose answer never came, the connection cut at its limit or
     // broken with nothing refused by the server (libpq's own word for the

@@ -75,7 +75,7 @@ qint64 holdKey(Connection& c)
 // (settleGivenUp ran before it began, so any left is its own).
 bool givenUpUnsettled(const Connection& c)
 {
-    return withSession(c, [](Session& s) { return s.unsettledBackend != 0; });
+    return withSession(c, [](Session& s) { return s.unsettledBackend.pid != 0; });
 }
 
 // The table a wait's words name, as a failed write names it.

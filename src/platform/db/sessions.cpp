@@ -43,13 +43,33 @@ QString lostTransactionText()
     return QStringLiteral("a conexão com o banco de dados foi refeita durante a transação; nada foi gravado");
 }
 
-void giveUpSession(Connection& c, bool ended, bool outcomeUnknown, const QString& what)
+QString backendStartUs()
 {
-    PGconn* pg = pgHandle(c.database());
-    giveUpSession(c, pg ? PQbackendPID(pg) : 0, ended, outcomeUnknown, what);
+    return QStringLiteral("CAST(EXTRACT(EPOCH FROM backend_start) * 1000000 AS BIGINT)");
 }
 
-void giveUpSession(Connection& c, int backend, bool ended, bool outcomeUnknown, const QString& what)
+QString Backend::where()
+{
+    return QStringLiteral("pid = :P AND ") + backendStartUs() + QStringLiteral(" = :S");
+}
+
+Params Backend::params() const
+{
+    return { { QStringLiteral(":P"), pid }, { QStringLiteral(":S"), startUs } };
+}
+
+Backend backendOf(const Connection& c)
+{
+    PGconn* pg = pgHandle(c.database());
+    return { pg ? PQbackendPID(pg) : 0, withSession(c, [](Session& s) { return s.backendStartUs; }) };
+}
+
+void giveUpSession(Connection& c, bool ended, bool outcomeUnknown, const QString& what)
+{
+    giveUpSession(c, backendOf(c), ended, outcomeUnknown, what);
+}
+
+void giveUpSession(Connection& c, const Backend& backend, bool ended, bool outcomeUnknown, const QString& what)
 {
     const int socket = withSession(c, [&](Session& s) {
         s.givenUp = true;
@@ -112,15 +132,15 @@ bool freshSessionIfNeeded(Connection& c)
 
 // The server process of the session given up is ended, so that nothing it
 // still holds (a COMMIT on its way, a row's lock) outlives it, also where
-// the server does not look at its clients while a statement waits.
+// the server does not look at its clients while a statement waits. Its id
+// alone may be another desk's process by now.
 void Connection::endLeftBackend()
 {
-    const int left = withSession(*this, [](Session& s) { return std::exchange(s.leftBackend, 0); });
-    if (left == 0 || engine() != Engine::PostgreSQL)
+    const Backend left = withSession(*this, [](Session& s) { return std::exchange(s.leftBackend, Backend()); });
+    if (left.pid == 0 || engine() != Engine::PostgreSQL)
         return;
     try {
-        scalar(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid = :P"),
-            { { QStringLiteral(":P"), left } });
+        scalar(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE ") + Backend::where(), left.params());
     } catch (const DbError& e) {
         // Gone already, or not ours to end: the server ends it when it sees its client gone.
         exceptionlog::append(e.message());

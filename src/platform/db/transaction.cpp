@@ -103,24 +103,23 @@ LockWaitCancelled::LockWaitCancelled(const QString& what, bool outcomeUnknown)
 void settleGivenUp(Connection& c)
 {
     const auto unsettled = withSession(c, [](Session& s) { return std::pair(s.unsettledBackend, s.unsettledWhat); });
-    const int backend = unsettled.first;
+    const Backend& backend = unsettled.first;
     const QString& what = unsettled.second;
-    if (backend == 0)
+    if (backend.pid == 0)
         return;
     // The fresh session ends the old one as it is made.
     freshSessionIfNeeded(c);
-    const Params pid { { QStringLiteral(":P"), backend } };
+    const QString there = QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE ") + Backend::where();
     waitForLock(c, what, [&](int waitMs) -> std::optional<DbError> {
         if (waitMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
-        const QString there = QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = :P");
-        if (!c.scalar(there, pid).isValid())
+        if (!c.scalar(there, backend.params()).isValid())
             return std::nullopt;
-        return DbError(QStringLiteral("a sessão abandonada (processo %1) ainda está no servidor").arg(backend), there);
+        return DbError(QStringLiteral("a sessão abandonada (processo %1) ainda está no servidor").arg(backend.pid), there);
     });
-    withSession(c, [backend](Session& s) {
+    withSession(c, [&backend](Session& s) {
         if (s.unsettledBackend == backend) {
-            s.unsettledBackend = 0;
+            s.unsettledBackend = Backend();
             s.unsettledWhat.clear();
         }
     });

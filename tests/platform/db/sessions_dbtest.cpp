@@ -1,4 +1,5 @@
 #include "core/messages.h"
+#include "platform/db/connection_p.h"
 #include "platform/db/posting.h"
 #include "platform/db/rows.h"
 #include "platform/db/schema.h"
@@ -6,10 +7,12 @@
 #include "support/dbfixture.h"
 #include "support/hang.h"
 #include "support/pgserver.h"
+#include "support/progressbox.h"
 #include "support/stalls.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -220,6 +223,54 @@ TEST_F(Sessions, ADeskIdleThroughAServerStopWorksAtItsNextAction)
     ASSERT_TRUE(server.start()) << server.error().toStdString();
     EXPECT_EQ(rows(), 2);
     EXPECT_EQ(scratchRows(*desk).size(), 2);
+}
+
+// A session given up while its COMMIT may still go through is known at the
+// server by its process's id and start: once that process has gone, the
+// server may give its id to another desk's. The desk ends its own process
+// and goes on only once it has gone; another's under the same id it
+// neither ends nor waits for. A session of the test's own stands for the
+// process, live at the server with a write not yet committed.
+TEST_F(Sessions, ASessionGivenUpIsEndedAndWaitedForByItsProcessNeverByItsIdAlone)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "an embedded database has no server process";
+    const struct {
+        const char* name;
+        bool idGivenAgain; // the desk's process went; the one with its id started later
+    } cases[] = { { "its own process", false }, { "another desk's process under its id", true } };
+    const auto groups = [&] { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Grupo WHERE GRUPO = '9'")).toInt(); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto desk = openConnection(QStringLiteral("desk"));
+        auto there = openConnection(QStringLiteral("there"));
+        std::optional<Transaction> writing(std::in_place, *there);
+        there->exec(QStringLiteral("INSERT INTO Grupo (GRUPO, DESCRICAO) VALUES ('9', 'ANTES')"));
+        Backend left = backendOf(*there);
+        ASSERT_NE(left.startUs, 0) << "the session's start was not read";
+        if (c.idGivenAgain)
+            --left.startUs;
+        giveUpSession(*desk, left, true, true, QString());
+        // A wait for the process shows the box at once, and Cancela there ends it with an error.
+        qv::test::ProgressBoxWatch box([&](const QString&) { return c.idGivenAgain; });
+        EXPECT_NO_THROW(settleGivenUp(*desk));
+        const int present
+            = db().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %1").arg(left.pid)).toInt();
+        if (c.idGivenAgain) {
+            EXPECT_TRUE(box.seen.isEmpty()) << "the desk waited for another desk's process";
+            EXPECT_EQ(present, 1);
+            EXPECT_NO_THROW(writing->commit()) << "another desk's process was ended";
+            EXPECT_EQ(groups(), 1);
+        } else {
+            EXPECT_EQ(present, 0) << "the desk went on while its process was still at the server";
+            EXPECT_THROW(writing->commit(), DbError);
+            EXPECT_EQ(groups(), 0) << "the process given up kept its write";
+        }
+        writing.reset();
+        there.reset();
+        db().exec(QStringLiteral("DELETE FROM Grupo WHERE GRUPO = '9'"));
+        EXPECT_EQ(desk->scalar(QStringLiteral("SELECT 1")).toInt(), 1) << "the desk's fresh session";
+    }
 }
 
 } // namespace sessions_dbtest
