@@ -249,8 +249,9 @@ TEST_F(Indexes, TheMonthClosingReadsTheMonthsRowsAndLooksEachOnesLocksUp)
         GTEST_SKIP() << "PostgreSQL chooses between the table and its index by the table's size";
     QList<db::Values> fees, locks;
     for (int n = 1; n <= 4000; ++n) {
-        fees.append({ { QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("D") }, { QStringLiteral("OPERACAO"), QStringLiteral("MENSAL") },
-            { QStringLiteral("VALOR"), 20 }, { QStringLiteral("DATA_VENCIMENTO"), QDate(2026, 1 + n % 12, 1 + n % 28) },
+        fees.append({ { QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("D") },
+            { QStringLiteral("OPERACAO"), QStringLiteral("MENSAL") }, { QStringLiteral("VALOR"), 20 },
+            { QStringLiteral("DATA_VENCIMENTO"), QDate(2026, 1 + n % 12, 1 + n % 28) },
             { QStringLiteral("NumeroSequencial"), n } });
         if (n % 400 == 16)
             for (int value : { 11, 5 })
