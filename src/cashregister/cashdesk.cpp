@@ -68,10 +68,23 @@ Money CashRow::registerBalance() const
         + armario + shop + baixaPendencia - sangria;
 }
 
-std::optional<CashRow> currentRegister(db::Connection& c, int pdr)
+db::Query currentRegisterQuery(db::Connection& c, int pdr)
 {
     db::Query q(c, QStringLiteral("SELECT * FROM Caixa WHERE PDR = :MPDR ORDER BY ID DESC") + c.dialect().limit(1));
     q.bind(QStringLiteral(":MPDR"), pdr);
+    return q;
+}
+
+std::optional<CashRow> currentRegister(db::Query& ran)
+{
+    if (!ran.next())
+        return std::nullopt;
+    return rowFrom(ran);
+}
+
+std::optional<CashRow> currentRegister(db::Connection& c, int pdr)
+{
+    db::Query q = currentRegisterQuery(c, pdr);
     if (!q.first())
         return std::nullopt;
     return rowFrom(q);

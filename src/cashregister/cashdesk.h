@@ -45,6 +45,10 @@ struct CashRow {
 
 // The workstation's current register: its most recent opening.
 std::optional<CashRow> currentRegister(db::Connection& c, int pdr);
+// The same read as one of several statements sent together (db::execTogether):
+// its query, then its row once run.
+db::Query currentRegisterQuery(db::Connection& c, int pdr);
+std::optional<CashRow> currentRegister(db::Query& ran);
 // The workstation's rows opened on that day, oldest first.
 QList<CashRow> registersOfDay(db::Connection& c, int pdr, const QDate& day);
 // An operator is open on the workstation.

@@ -106,9 +106,8 @@ template <class Voucher> Voucher voucherFor(db::Connection& c, const CashMovemen
 
 bool beginPosting(db::Posting& p, bool perReceptionist, const QString& receptionist, CashPosting& x)
 {
-    if (!takeReceiptNumber(p))
+    if (!takeNumberAndRegister(p, x.reg, true))
         return false;
-    p.step(QStringLiteral("Caixa"), [&] { x.reg = *requireRegister(p.db()); });
     x.stamp = stampFor(perReceptionist, receptionist);
     x.number = globals().NUMERO_CUPOM_ATUAL.toInt();
     return true;

@@ -16,6 +16,10 @@ void ensureSequencialTable(db::Connection& c, int workstation);
 // Runs inside the caller's transaction, so a posting that is rolled back
 // gives its number back. Throws db::DbError.
 qint64 nextTableNumber(db::Connection& c, int workstation);
+// The same as one of several statements sent together (db::execTogether):
+// its query, then the number once run (the table's first row written then).
+db::Query nextNumberQuery(db::Connection& c, int workstation);
+qint64 nextTableNumber(db::Connection& c, db::Query& ran, int workstation);
 
 // At least six digits: 000001 ... 999999, 1000000.
 QString formatReceiptNumber(qint64 number);
@@ -35,6 +39,13 @@ bool fiscalNumbering();
 // rollback, so no message box waits with the number table locked; the body
 // must return false without refusing again.
 bool takeReceiptNumber(db::Posting& p);
+// The first step of a posting that works on the workstation's register: the
+// register read and, when numbered, the receipt number drawn as
+// takeReceiptNumber draws it, in one exchange with the server together with
+// the reads alongside (none of them may need the others' rows). False as
+// takeReceiptNumber; a register that cannot be read fails the step "Caixa".
+struct CashRow;
+bool takeNumberAndRegister(db::Posting& p, CashRow& reg, bool numbered, const QList<db::Query*>& alongside = {});
 // A number drawn the same way for a further document of a posting, which
 // keeps it apart and leaves NUMERO_CUPOM_ATUAL alone. None as above.
 std::optional<QString> drawNumber(db::Posting& p);

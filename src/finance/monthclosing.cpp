@@ -312,11 +312,14 @@ MonthFigures RELATORIO_MENSAL(db::Connection& c, int year, int month)
                            "CASE WHEN F.OPERACAO = 'PLANO' OR (F.OPERACAO = 'RECEBIMENTOS' AND %2) THEN 1 ELSE 0 END AS PLAN "
                            "FROM Formarecebe F WHERE %3 AND %4) P")
                 .arg(paid.arg(QStringLiteral("MODALIDADE")), paid.arg(QStringLiteral("PLANO")), ofMonth, counted));
+        // Each of the month's fees looks its locks up by its receipt: joined
+        // to the locks grouped, SQLite may walk every receipt's locks and
+        // the month's rows for each (seconds on a large academy).
         db::Query locks(c,
-            QStringLiteral("SELECT DISTINCT F.NumeroSequencial, L.LOCKVALUE FROM Formarecebe F "
-                           "JOIN (SELECT NUMEROSEQUENCIAL, MAX(VALOR_TRANCAMENTO) AS LOCKVALUE FROM TRANCAMENTO "
-                           "GROUP BY NUMEROSEQUENCIAL) L ON L.NUMEROSEQUENCIAL = F.NumeroSequencial "
-                           "WHERE %1 AND %2 AND F.OPERACAO = 'MENSAL'")
+            QStringLiteral("SELECT DISTINCT F.NumeroSequencial, (SELECT MAX(T.VALOR_TRANCAMENTO) FROM TRANCAMENTO T "
+                           "WHERE T.NUMEROSEQUENCIAL = F.NumeroSequencial) AS LOCKVALUE FROM Formarecebe F "
+                           "WHERE %1 AND %2 AND F.OPERACAO = 'MENSAL' "
+                           "AND EXISTS (SELECT 1 FROM TRANCAMENTO T WHERE T.NUMEROSEQUENCIAL = F.NumeroSequencial)")
                 .arg(ofMonth, counted));
         for (db::Query* q : { &sums, &payers, &locks }) {
             q->bind(QStringLiteral(":PRIMEIRO"), first);

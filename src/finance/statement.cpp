@@ -8,6 +8,8 @@
 #include "platform/report/rows.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace qv::finance {
 
@@ -60,6 +62,9 @@ KeptSums sumsBetween(db::Connection& c, const QString& account, const QDate& sin
     db::Params params { { QStringLiteral(":CONTA"), account }, { QStringLiteral(":ANTES"), midnight(before) } };
     if (since.isValid())
         params.append({ QStringLiteral(":DESDE"), midnight(since) });
+    // The six in one exchange with the server.
+    std::vector<std::unique_ptr<db::Query>> queries;
+    QList<db::Query*> together;
     for (int i = 0; i < 6; ++i) {
         const Source& s = kSources[i];
         QString sql = s.total ? QString::fromLatin1(s.total)
@@ -68,8 +73,14 @@ KeptSums sumsBetween(db::Connection& c, const QString& account, const QDate& sin
         if (since.isValid())
             sql.replace(
                 QStringLiteral(" < :ANTES"), QStringLiteral(" < :ANTES AND %1 >= :DESDE").arg(QString::fromLatin1(s.date)));
-        sums[size_t(i)] = Money::fromVariant(c.scalar(sql, params));
+        queries.push_back(std::make_unique<db::Query>(c, sql));
+        queries.back()->bind(params);
+        together << queries.back().get();
     }
+    db::execTogether(together);
+    for (size_t i = 0; i < queries.size(); ++i)
+        while (queries[i]->next())
+            sums[i] = Money::fromVariant(queries[i]->value(0));
     return sums;
 }
 

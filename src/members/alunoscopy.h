@@ -21,6 +21,9 @@ inline bool isEmptyDate(const QDate& date)
 // values (an empty one as the zero date), and DESCONTO 0 when the member has
 // an exit date. Throws db::DbError, also when the member is not active.
 void copyToAlunos(db::Connection& c, const QString& matricula);
+// The same from the row just written to AlunosAtivos in this transaction,
+// every column of the layout: nothing read back.
+void copyToAlunos(db::Connection& c, const QString& matricula, const db::Values& written);
 // Every column of the member row q stands on, for another member table, the
 // dates written by the rules above.
 db::Values memberValues(const db::Query& q);

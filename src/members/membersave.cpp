@@ -30,10 +30,38 @@ QDate dateOf(const MemberRow& m, const char* column)
     return db::dateFromDatabase(m.value(QString::fromLatin1(column)));
 }
 
-bool on(db::Connection& c, ParameterTable table, const char* column)
-{
-    return settingsdata::setting(c, table, QString::fromLatin1(column)).isOn();
-}
+// What a save reads before it writes, in one exchange with the server: the
+// settings it follows, each as settingsdata::setting reads it, and the plan
+// or fee change made at the cash desk that a changed member must keep.
+class SaveReads {
+public:
+    SaveReads(db::Connection& c, const QString& matricula)
+    {
+        db::Query pending(
+            c, QStringLiteral("SELECT PLANO, MODALIDADE FROM PlanoMensalidade WHERE MATRICULA = :M") + c.dialect().limit(1));
+        pending.bind(QStringLiteral(":M"), matricula);
+        db::Query sacvar(c, QStringLiteral("SELECT CAMPOS_OBRIGATORIOS, CODIGOSEQ, VINCULAMATRICULA FROM Sacvar"));
+        db::Query sacvar2(c, QStringLiteral("SELECT Verificar_CPF, CONTROLEPORRECEPCIONISTA, FOTO FROM Sacvar2"));
+        db::execTogether({ &sacvar, &sacvar2, &pending });
+        // Each read to its end: none stays open into the posting.
+        for (db::Query* q : { &sacvar, &sacvar2 })
+            while (q->next())
+                for (int i = 0; i < q->record().count(); ++i)
+                    settings_.insert(q->record().fieldName(i).toUpper(), q->value(i));
+        while (pending.next())
+            pending_ = { pending.text(QStringLiteral("PLANO")), pending.text(QStringLiteral("MODALIDADE")) };
+    }
+    bool on(const char* column) const
+    {
+        return settingsdata::Setting(settings_.value(QString::fromLatin1(column).toUpper())).isOn();
+    }
+    // The pending change's plan and fee, when there is one.
+    const std::optional<std::pair<QString, QString>>& pending() const { return pending_; }
+
+private:
+    QHash<QString, QVariant> settings_;
+    std::optional<std::pair<QString, QString>> pending_;
+};
 
 // A year before 1900 that somebody typed; the zero date of older copies is
 // an empty date, not a typing error.
@@ -91,7 +119,7 @@ struct Checked {
     bool pendingChange = false;
 };
 
-Checked checks(db::Connection& c, const MemberSave& s, MemberRow& m, const SaveAsk& ask)
+Checked checks(db::Connection& c, const MemberSave& s, MemberRow& m, const SaveAsk& ask, const SaveReads& reads)
 {
     Checked out;
     const bool deleting = s.mode == SaveMode::Delete;
@@ -105,7 +133,7 @@ Checked checks(db::Connection& c, const MemberSave& s, MemberRow& m, const SaveA
             return refuse(refused(QStringLiteral("DBEDTCPF"), QStringLiteral("CPF")));
         const QString cpf = FORMATA_CPF(s.cpfText);
         m.insert(QStringLiteral("CPF"), cpf);
-        if (on(c, ParameterTable::Sacvar2, "Verificar_CPF")) {
+        if (reads.on("Verificar_CPF")) {
             // The stored CPF is formatted; so is what it is compared with.
             db::Query q(c, QStringLiteral("SELECT MATRICULA, NOME FROM ALUNOS WHERE CPF = :CPF") + c.dialect().limit(1));
             q.bind(QStringLiteral(":CPF"), cpf);
@@ -119,7 +147,7 @@ Checked checks(db::Connection& c, const MemberSave& s, MemberRow& m, const SaveA
     if (deleting && !ask({ MENSAGENS(90), QStringLiteral("Aluno") }))
         return refuse({ { SaveOutcome::Declined, {}, false, {}, {} }, {}, {} });
     // 5
-    if (on(c, ParameterTable::Sacvar2, "CONTROLEPORRECEPCIONISTA")) {
+    if (reads.on("CONTROLEPORRECEPCIONISTA")) {
         const QString typed = s.receptionistTyped.trimmed().isEmpty() ? QStringLiteral("0") : s.receptionistTyped;
         out.found = findReceptionist(c, typed);
         if (!out.found)
@@ -127,13 +155,10 @@ Checked checks(db::Connection& c, const MemberSave& s, MemberRow& m, const SaveA
         out.receptionist = out.found->code;
     }
     // 6
-    db::Query pending(
-        c, QStringLiteral("SELECT PLANO, MODALIDADE FROM PlanoMensalidade WHERE MATRICULA = :M") + c.dialect().limit(1));
-    pending.bind(QStringLiteral(":M"), s.MATRICULA_ALUNO);
-    if (pending.first()) {
+    if (const auto& pending = reads.pending()) {
         out.pendingChange = true;
-        const QString plano = pending.text(QStringLiteral("PLANO"));
-        const QString modalidade = pending.text(QStringLiteral("MODALIDADE"));
+        const QString& plano = pending->first;
+        const QString& modalidade = pending->second;
         if (!plano.isEmpty() && plano != s.edit.PLANO_ALUNO)
             return refuse(refused(QStringLiteral("BBNPROXIMO"), QString(), MENSAGENS(22)));
         if (!modalidade.isEmpty() && modalidade != s.edit.MENSALIDADE_ALUNO)
@@ -151,7 +176,7 @@ Checked checks(db::Connection& c, const MemberSave& s, MemberRow& m, const SaveA
         return refuse(refused(QStringLiteral("DBEDTNOME"), QStringLiteral("Nome")));
     if (empty("SEXO"))
         return refuse(refused(QStringLiteral("DBEDTSEXO"), QStringLiteral("Sexo")));
-    if (on(c, ParameterTable::Sacvar, "CAMPOS_OBRIGATORIOS") || s.mode == SaveMode::Change) {
+    if (reads.on("CAMPOS_OBRIGATORIOS") || s.mode == SaveMode::Change) {
         const struct {
             const char* column;
             const char* focus;
@@ -190,7 +215,7 @@ Checked checks(db::Connection& c, const MemberSave& s, MemberRow& m, const SaveA
         r.result.openSecondPage = true;
         return refuse(r);
     }
-    if (on(c, ParameterTable::Sacvar2, "FOTO") && s.photo.isEmpty()) {
+    if (reads.on("FOTO") && s.photo.isEmpty()) {
         // A photo cleared in this change no longer counts.
         const QVariant stored = s.photoRemoved
             ? QVariant()
@@ -208,8 +233,9 @@ Checked checks(db::Connection& c, const MemberSave& s, MemberRow& m, const SaveA
 // returns how it ended, untold.
 class MemberWrite {
 public:
-    MemberWrite(db::Connection& c, const MemberSave& s, MemberRow& m, const Checked& checked)
+    MemberWrite(db::Connection& c, const MemberSave& s, MemberRow& m, const Checked& checked, const SaveReads& reads)
         : c_(c)
+        , reads_(reads)
         , s_(s)
         , e_(s.edit)
         , m_(m)
@@ -249,6 +275,7 @@ private:
     void removeFromMirror(db::Posting& p);
 
     db::Connection& c_;
+    const SaveReads& reads_;
     const MemberSave& s_;
     const MemberEdit& e_;
     MemberRow& m_;
@@ -259,6 +286,7 @@ private:
     const bool leaving_;
     bool activitiesRefused_ = false;
     PortalQueue portalWrites_;
+    db::Values written_; // the member's AlunosAtivos row as written
 };
 
 // The member's own table: a wait for another desk names it.
@@ -327,7 +355,7 @@ void MemberWrite::byMember(db::Posting& p, const QString& table)
 void MemberWrite::newNumber(db::Posting& p)
 {
     const LoginGlobals& g = globals();
-    if (on(c_, ParameterTable::Sacvar, "CODIGOSEQ"))
+    if (reads_.on("CODIGOSEQ"))
         p.step(QStringLiteral("MatriculaSequencial"), [&] { number_ = allocateMemberNumber(c_, number_); });
     m_.insert(QStringLiteral("MATRICULA"), number_);
     p.step(QStringLiteral("MarkintingOnLine"),
@@ -392,11 +420,14 @@ bool MemberWrite::activitiesFit(db::Posting& p)
     }
     int held = 0, allowed = 0;
     p.step(QStringLiteral("AlunosAtividades"), [&] {
-        held = c_.scalar(QStringLiteral("SELECT COUNT(*) FROM AlunosAtividades WHERE MATRICULA = :MMATRICULA"), key()).toInt();
+        db::Query count(c_, QStringLiteral("SELECT COUNT(*) FROM AlunosAtividades WHERE MATRICULA = :MMATRICULA"));
+        count.bind(key());
         const bool plan = !e_.PLANO_ALUNO.isEmpty();
-        allowed = c_.scalar(QStringLiteral("SELECT NUMERO FROM %1 WHERE CODIGO = :C").arg(plan ? "Planos" : "Mensalidades"),
-                        { { QStringLiteral(":C"), plan ? e_.PLANO_ALUNO : e_.MENSALIDADE_ALUNO } })
-                      .toInt();
+        db::Query number(c_, QStringLiteral("SELECT NUMERO FROM %1 WHERE CODIGO = :C").arg(plan ? "Planos" : "Mensalidades"));
+        number.bind(QStringLiteral(":C"), plan ? e_.PLANO_ALUNO : e_.MENSALIDADE_ALUNO);
+        db::execTogether({ &count, &number });
+        held = count.next() ? count.value(0).toInt() : 0;
+        allowed = number.next() ? number.value(0).toInt() : 0;
     });
     if (held == allowed)
         return true;
@@ -411,7 +442,7 @@ void MemberWrite::yearRow(db::Posting& p)
 
 void MemberWrite::classesOfNewMember(db::Posting& p)
 {
-    const bool enrolmentDue = on(c_, ParameterTable::Sacvar, "VINCULAMATRICULA");
+    const bool enrolmentDue = reads_.on("VINCULAMATRICULA");
     m_.insert(QStringLiteral("PAGMATRICULA"), enrolmentDue ? 1 : 0);
     // A member who joins already gone, or suspended, takes no place.
     if (!isEmptyDate(dateOf(m_, "DATA_TRANCAMENTO"))) {
@@ -424,7 +455,7 @@ void MemberWrite::classesOfNewMember(db::Posting& p)
 
 void MemberWrite::classesOfChangedMember(db::Posting& p)
 {
-    const bool enrolmentDue = on(c_, ParameterTable::Sacvar, "VINCULAMATRICULA");
+    const bool enrolmentDue = reads_.on("VINCULAMATRICULA");
     if (!isEmptyDate(s_.SAIDA_ANTERIOR) && saida_ != s_.SAIDA_ANTERIOR)
         m_.insert(QStringLiteral("PAGMATRICULA"), enrolmentDue ? 1 : 0);
     // Each previous class is released once, also when a suspended member's
@@ -493,12 +524,12 @@ void MemberWrite::memberRow(db::Posting& p)
     }
     if (m_.value(QStringLiteral("BOLSISTA")).toInt() == 0)
         m_.insert(QStringLiteral("VALIDADE_BOLSA"), QVariant());
-    p.step(QStringLiteral("Alunos"), [&] {
-        if (s_.mode == SaveMode::Insert)
-            db::insertRow(c_, kActiveMembers, memberValues(m_));
-        else if (db::updateRows(c_, kActiveMembers, memberValues(m_), QStringLiteral("MATRICULA = :MMATRICULA"), key()) == 0)
-            throw db::DbError(QStringLiteral("AlunosAtivos sem a matrícula ") + number_);
-    });
+    written_ = memberValues(m_);
+    // A changed member's row must be there: the write goes with the next exchange, guarded.
+    if (s_.mode == SaveMode::Insert)
+        p.step(QStringLiteral("Alunos"), [&] { db::insertRow(c_, kActiveMembers, written_); });
+    else
+        p.update(QStringLiteral("Alunos"), kActiveMembers, written_, QStringLiteral("MATRICULA = :MMATRICULA"), key(), true);
 }
 
 // The change log of the plan or fee type.
@@ -533,8 +564,7 @@ void MemberWrite::followUps(db::Posting& p)
     }
     if (leaving_)
         p.step(QStringLiteral("AlunosDependentes"), [&] { PROCURADEPENDENTES(c_, number_); });
-    p.step(QStringLiteral("AlunosDependetes"),
-        [&] { ATUALIZA_DEPENDETE(c_, number_, m_.value(QStringLiteral("DESCONTO")).toDouble(), leaving_); });
+    ATUALIZA_DEPENDETE(p, number_, m_.value(QStringLiteral("DESCONTO")).toDouble(), leaving_);
     if (!s_.VISITANTE_IMPORTADO.isEmpty())
         deleteImportedVisitor(p, s_.VISITANTE_IMPORTADO);
     HistoricoTrancamento(p, m_, s_.suspension, s_.cashDate, receptionist_);
@@ -543,7 +573,7 @@ void MemberWrite::followUps(db::Posting& p)
 // The ALUNOS copy and the portal's row; a member leaving is sent away.
 void MemberWrite::copyToMirror(db::Posting& p)
 {
-    p.step(QStringLiteral("Alunos"), [&] { copyToAlunos(c_, number_); });
+    p.step(QStringLiteral("Alunos"), [&] { copyToAlunos(c_, number_, written_); });
     portalWrites_.upsertMember(number_, textOf(m_, "NOME"), textOf(m_, "EMAIL"), textOf(m_, "CPF"));
     if (leaving_)
         INATIVA_ALUNO(p, number_, portalWrites_);
@@ -566,8 +596,9 @@ SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& s, db::Connecti
 {
     MemberRow m = s.member;
     Checked checked;
+    std::optional<SaveReads> reads;
     try {
-        checked = checks(c, s, m, ask);
+        checked = checks(c, s, m, ask, reads.emplace(c, s.MATRICULA_ALUNO));
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         SaveResult failed { SaveOutcome::Failed, {}, false, {}, {} };
@@ -581,7 +612,7 @@ SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& s, db::Connecti
         return refused;
     }
 
-    MemberWrite write(c, s, m, checked);
+    MemberWrite write(c, s, m, checked, *reads);
     db::PostingEnd end;
     switch (s.mode) {
     case SaveMode::Insert:

@@ -148,19 +148,19 @@ void PROCURADEPENDENTES(db::Connection& c, const QString& matricula, bool asDepe
         c.exec(zero, byNumber(holder.toString()));
 }
 
-void ATUALIZA_DEPENDETE(db::Connection& c, const QString& matricula, double desconto, bool leaving)
+void ATUALIZA_DEPENDETE(db::Posting& p, const QString& matricula, double desconto, bool leaving)
 {
-    // The first family row, as holder or else as dependant; the table has no
-    // key, so "first" is the lowest partner number.
-    const db::Params p = { { QStringLiteral(":MMATRICULA"), matricula }, { QStringLiteral(":D"), leaving ? 0.0 : desconto } };
-    if (c.exec(QStringLiteral("UPDATE AlunosDependentes SET DESCONTO = :D WHERE MATRICULA = :MMATRICULA AND DEPENDENTE = "
-                              "(SELECT MIN(DEPENDENTE) FROM AlunosDependentes WHERE MATRICULA = :MMATRICULA)"),
-            p)
-        > 0)
-        return;
-    c.exec(QStringLiteral("UPDATE AlunosDependentes SET DESCONTO = :D WHERE DEPENDENTE = :MMATRICULA AND MATRICULA = "
-                          "(SELECT MIN(MATRICULA) FROM AlunosDependentes WHERE DEPENDENTE = :MMATRICULA)"),
-        p);
+    // The first family row, as holder or else (he holds none) as dependant;
+    // the table has no key, so "first" is the lowest partner number. One
+    // write that needs no answer, held with the posting's others.
+    p.write(QStringLiteral("AlunosDependetes"),
+        QStringLiteral(
+            "UPDATE AlunosDependentes SET DESCONTO = :D WHERE (MATRICULA = :MMATRICULA AND DEPENDENTE = "
+            "(SELECT MIN(DEPENDENTE) FROM AlunosDependentes WHERE MATRICULA = :MMATRICULA)) OR (DEPENDENTE = "
+            ":MMATRICULA AND MATRICULA = (SELECT MIN(MATRICULA) FROM AlunosDependentes WHERE DEPENDENTE = "
+            ":MMATRICULA) AND NOT EXISTS (SELECT 1 FROM AlunosDependentes WHERE MATRICULA = :MMATRICULA AND DEPENDENTE = "
+            "(SELECT MIN(DEPENDENTE) FROM AlunosDependentes WHERE MATRICULA = :MMATRICULA)))"),
+        { { QStringLiteral(":MMATRICULA"), matricula }, { QStringLiteral(":D"), leaving ? 0.0 : desconto } });
 }
 
 void ZERA_TELEMARKETING(db::Posting& p, const QString& matricula)

@@ -45,7 +45,7 @@ void ATUALIZA_ATIVIDADES_RECEBIMENTOS(db::Connection& c, const QString& matricul
 void PROCURADEPENDENTES(db::Connection& c, const QString& matricula, bool asDependant = true);
 // The family row of the member (as holder, else as dependant) takes his
 // discount, or 0 when he leaves.
-void ATUALIZA_DEPENDETE(db::Connection& c, const QString& matricula, double desconto, bool leaving);
+void ATUALIZA_DEPENDETE(db::Posting& p, const QString& matricula, double desconto, bool leaving);
 
 // The member out of the three follow-up lists.
 void ZERA_TELEMARKETING(db::Posting& p, const QString& matricula);

@@ -277,7 +277,15 @@ void registerSchema(db::SchemaRegistry& registry)
     // their exit.
     registry.add(
         debtors(memberTable(QStringLiteral("ALUNOS"), true))
-            .index(indexName(QStringLiteral("ALUNOS"), QStringLiteral("DATA_INCLUSAO")), { QStringLiteral("DATA_INCLUSAO") })
+            // The processes report counts the members who joined in each month
+            // and who paid an enrolment on their joining day from these alone:
+            // read through the day alone, each member's wide row was a page of
+            // its own, most of a first run read from the disk.
+            .index(indexName(QStringLiteral("ALUNOS"), QStringLiteral("INCLUSAO_MATRICULA")),
+                { QStringLiteral("DATA_INCLUSAO"), QStringLiteral("MATRICULA") })
+            .dropIndex(indexName(QStringLiteral("ALUNOS"), QStringLiteral("DATA_INCLUSAO")))
+            .index(indexName(QStringLiteral("ALUNOS"), QStringLiteral("MATRICULA_INCLUSAO")),
+                { QStringLiteral("MATRICULA"), QStringLiteral("DATA_INCLUSAO") })
             .index(indexName(QStringLiteral("ALUNOS"), QStringLiteral("DATA_CADASTRADO")), { QStringLiteral("DATA_CADASTRADO") })
             .index(indexName(QStringLiteral("ALUNOS"), QStringLiteral("SAIDA")), { QStringLiteral("SAIDA") })
             // The active members who joined in a month: with the exit alone
@@ -362,6 +370,18 @@ void registerSchema(db::SchemaRegistry& registry)
                      .index(db::IndexDef { indexName(QStringLiteral("RECEB"), QStringLiteral("PLANOS")),
                          { QStringLiteral("MATRICULA"), QStringLiteral("ANO"), QStringLiteral("MES"), QStringLiteral("PLANO") },
                          false, nullptr, QStringLiteral("PLANO <> ''") })
+                     // Its count of a range's renewals reads the plan rows paid
+                     // in it by day, and its dropouts the fee rows each plan
+                     // member paid in it, from these alone: not every receipt
+                     // of the range.
+                     .index(db::IndexDef { indexName(QStringLiteral("RECEB"), QStringLiteral("PLANOS_DATA")),
+                         { QStringLiteral("DATA"), QStringLiteral("MATRICULA"), QStringLiteral("ANO"), QStringLiteral("MES"),
+                             QStringLiteral("PLANO") },
+                         false, nullptr, QStringLiteral("PLANO <> ''") })
+                     .index(db::IndexDef { indexName(QStringLiteral("RECEB"), QStringLiteral("MENSAIS")),
+                         { QStringLiteral("MATRICULA"), QStringLiteral("DATA"), QStringLiteral("ANO"), QStringLiteral("MES"),
+                             QStringLiteral("MODALIDADE") },
+                         false, nullptr, QStringLiteral("MODALIDADE <> ''") })
                      .dropIndex(indexName(QStringLiteral("RECEB"), QStringLiteral("ANO"))));
     registry.add(db::tableFromSpecs(QStringLiteral("Rj"), kRj)
                      .index(indexName(QStringLiteral("Rj"), QStringLiteral("CEP_LOG")), { QStringLiteral("CEP_LOG") }));

@@ -282,15 +282,15 @@ QHash<int, int> countDefaulters(db::Connection& c, const QDate& first, int month
     QString sql;
     if (d.engine() == db::Engine::SQLite) {
         // SQLite looks each (member, month) pair up by its index faster than it
-        // joins the members' receipts: the pairs apart, each paid month looked
-        // up by member, year and month at once.
+        // joins the members' receipts: each paid month looked up by member,
+        // year and month at once. Counted month by month, each member once a
+        // month (C holds a member once): the pairs neither kept nor sorted.
         sql = perMember
-            + QStringLiteral(", K AS MATERIALIZED (SELECT C.MATRICULA, M.Y, M.MO, M.ANO, M.MES FROM C JOIN M ON C.DESDE <= M.YM"
-                             " WHERE C.PRAZO IS NULL OR NOT %1)"
-                             " SELECT 'E' AS K, K.Y, K.MO, COUNT(DISTINCT K.MATRICULA) AS N FROM K WHERE %2 GROUP BY K.Y, K.MO")
+            + QStringLiteral(" SELECT 'E' AS K, M.Y, M.MO, (SELECT COUNT(*) FROM C WHERE C.DESDE <= M.YM"
+                             " AND (C.PRAZO IS NULL OR NOT %1) AND %2) AS N FROM M")
                   .arg(freezeHolds(
                            d, QStringLiteral("C"), QStringLiteral("C.PRAZO"), QStringLiteral("M.LAST"), QStringLiteral("M.LAST")),
-                      unpaid(QStringLiteral("K"), QStringLiteral("K.ANO"), QStringLiteral("K.MES")));
+                      unpaid(QStringLiteral("C"), QStringLiteral("M.ANO"), QStringLiteral("M.MES")));
     } else {
         // The latest freeze holds on the days from its start (or its release,
         // when later) to its PRAZO, so on the months whose last day falls there

@@ -234,18 +234,24 @@ db::Posted ReceiptPosting::settledEarlier(const db::PostingEnd& earlier)
 bool ReceiptPosting::posting(db::Posting& p)
 {
     db::Connection& c = p.db();
-    p.step(QStringLiteral("Caixa"), [&] { reg_ = *cashregister::requireRegister(c); });
+    // A receipt that only moves a booking takes no number, and its rows name
+    // none rather than the number of the last receipt. The register, the
+    // number and the lists the items come from go in one exchange.
+    number_ = 0;
+    const bool numbered = !r_.VALOR_RECEBIDO.isZero();
+    const ScratchList itemList(c, ScratchList::Kind::OtherItems), lockerList(c, ScratchList::Kind::Lockers);
+    db::Query itemRows = itemList.rowsQuery(), lockerMonths = lockerList.rowsQuery();
+    if (!cashregister::takeNumberAndRegister(p, reg_, numbered, { &itemRows, &lockerMonths }))
+        return false;
+    p.step(QStringLiteral("Banco de Dados"), [&] {
+        items_ = itemList.readRows(itemRows);
+        lockers_ = lockerList.readRows(lockerMonths);
+    });
     today_ = reg_.dataAbertura;
     stamp_ = cashregister::stampFor(desk_.sacvar2().isOn(QStringLiteral("CONTROLEPORRECEPCIONISTA")), r_.CODIGO_RECEPCIONISTA);
-    // A receipt that only moves a booking takes no number, and its rows name
-    // none rather than the number of the last receipt.
-    number_ = 0;
     if (!r_.VALOR_RECEBIDO.isZero() || rescheduling(r_)) {
-        if (!r_.VALOR_RECEBIDO.isZero()) {
-            if (!cashregister::takeReceiptNumber(p))
-                return false;
+        if (numbered)
             number_ = globals().NUMERO_CUPOM_ATUAL.toInt();
-        }
         if (!CONFIRMA_RECEBE(p))
             return false;
         if (r_.VALOR_RECEBIDO > Money() && globals().CONTROLE_TIPO_IMPRESSORA != 0 && !p.printed(print(receiptDocument())))
@@ -507,14 +513,8 @@ void ReceiptPosting::lock(db::Posting& p)
 void ReceiptPosting::listRows(db::Posting& p)
 {
     ReceiptInProgress& r = r_;
-    QList<ScratchRow> items, lockers;
-    p.step(QStringLiteral("Banco de Dados"), [&] {
-        const ScratchList itemList(p.db(), ScratchList::Kind::OtherItems), lockerList(p.db(), ScratchList::Kind::Lockers);
-        db::Query itemRows = itemList.rowsQuery(), lockerMonths = lockerList.rowsQuery();
-        db::execTogether({ &itemRows, &lockerMonths });
-        items = itemList.readRows(itemRows);
-        lockers = lockerList.readRows(lockerMonths);
-    });
+    const QList<ScratchRow>& items = items_;
+    const QList<ScratchRow>& lockers = lockers_;
     const Money itemsCommission = commission(r.TOTAL_OUTROS, "COMISSAO_OUTROS_RECEB");
     otherLines_.clear();
     // Each table's rows written together: one exchange a table on a server across a network.

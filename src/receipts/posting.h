@@ -3,6 +3,7 @@
 #include "platform/db/posting.h"
 #include "platform/net/galaxpay.h"
 #include "printing/receiptdocuments.h"
+#include "receipts/itemlists.h"
 #include "receipts/receiptdesk.h"
 
 #include <array>
@@ -205,6 +206,8 @@ private:
 
     ReceiptDesk& desk_;
     ReceiptInProgress& r_;
+    // The other items and locker months on the receipt's lists, read as the posting began.
+    QList<ScratchRow> items_, lockers_;
     cashregister::CashRow reg_;
     cashregister::Stamp stamp_;
     QDate today_;

@@ -65,7 +65,6 @@ bool ReceiptPosting::settleMembersBills()
 {
     db::Connection& c = desk_.db();
     gp::Journal journal(c);
-    const gp::Client client(settingsdata::gatewayAccount(c));
     QList<gp::JournalEntry> rows;
     std::optional<gp::JournalEntry> unanswered;
     for (const gp::JournalEntry& e : gp::settleableHere(journal.openOfMember(r_.MATRICULA_ATUAL))) {
@@ -74,6 +73,10 @@ bool ReceiptPosting::settleMembersBills()
         else
             rows << e;
     }
+    // Nothing of the member's is left open: the service is not asked, nor its account read.
+    if (rows.isEmpty() && !unanswered)
+        return true;
+    const gp::Client client(settingsdata::gatewayAccount(c));
     // This desk's own charge, created unanswered and booked again as it was:
     // the bill is this receipt's, and is not made twice.
     if (unanswered && r_.recurringBooked()

@@ -250,7 +250,10 @@ void registerSchema(db::SchemaRegistry& registry)
             // An account's balance sums every card credit before a day: read from the index alone.
             .index(QStringLiteral("IX_FORMARECEBE_CARTAO"),
                 { QStringLiteral("CARTAO"), QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VALOR") }));
-    registry.add(byDay(db::tableFromSpecs(QStringLiteral("Matricula"), kMatricula), "DATA_PAGTO"));
+    // The processes report counts a month's enrolments and their members from this alone.
+    registry.add(byDay(db::tableFromSpecs(QStringLiteral("Matricula"), kMatricula), "DATA_PAGTO")
+                     .index(QStringLiteral("IX_MATRICULA_PAGTO_MATRICULA"),
+                         { QStringLiteral("DATA_PAGTO"), QStringLiteral("MATRICULA") }));
     registry.add(
         byDay(db::tableFromSpecs(QStringLiteral("Medica"), evaluation("DATA_MEDICA", "VALOR_MEDICA", "float", "COMISSAO_MEDICA")),
             "DATA_PAGTO"));

@@ -101,21 +101,21 @@ QHash<int, ReceiptCounts> afterPlanMonths(db::Connection& c, const db::Params& r
                                  : QStringLiteral("1 = 1");
     const QString earliest
         = QStringLiteral("SELECT %1, D.MATRICULA, %2 AS Y, %3 AS M, MIN(D.ANOMES) AS ANOMES FROM"
-                         " (SELECT P.DATA, P.MATRICULA, MIN(P.ANO || P.MES) AS ANOMES FROM RECEB P"
+                         " (SELECT P.DATA, P.MATRICULA, MIN(P.ANO || P.MES) AS ANOMES FROM %6"
                          " WHERE P.%4 <> '' AND %5 GROUP BY P.DATA, P.MATRICULA) D GROUP BY D.MATRICULA, %2, %3");
     // Only a member who ever paid a plan can have dropped one: over a long
-    // range the fees of the others, most of them, are neither grouped nor
-    // looked up, those members listed once from every plan row. Over a month
-    // or two the few fee payers' month before is looked up as it is: asking
-    // first whether each ever paid a plan read every receipt of his (40 times
-    // the rows of the month on the full academy). SQLite is kept from taking
-    // the list as the key of its member index ("+"): it then fetched every
-    // receipt of each plan member from the table, where the date index holds
-    // all the fee rows need (a quarter fewer pages read from a cold file).
-    const QString planMembers = months > 3
-        ? QStringLiteral("%1 AND %2 IN (SELECT Q.MATRICULA FROM RECEB Q WHERE Q.PLANO <> '')")
-              .arg(paidRange, pg ? QStringLiteral("P.MATRICULA") : QStringLiteral("+P.MATRICULA"))
-        : paidRange;
+    // range only his fees are grouped and looked up, those members listed
+    // once from the plan rows' index and each one's fee rows of the range
+    // read from the fee rows' index, not every receipt of the range (on the
+    // full academy 544,000 of them, each asked whether its member was on the
+    // list). Over a month or two the few fee payers' month before is looked
+    // up as it is: asking first whether each ever paid a plan read every
+    // receipt of his (40 times the rows of the month on the full academy).
+    const QString receipts = QStringLiteral("RECEB P");
+    const QString planMembersFees = months > 3
+        ? QStringLiteral("(SELECT Q.MATRICULA FROM RECEB Q WHERE Q.PLANO <> '' GROUP BY Q.MATRICULA) Q"
+                         " JOIN RECEB P ON P.MATRICULA = Q.MATRICULA")
+        : receipts;
     db::Query q(c,
         QStringLiteral(
             "WITH X AS MATERIALIZED (SELECT X0.K, X0.MATRICULA, X0.Y, X0.M, %1 AS PANO, %2 AS PMES FROM (%3 UNION ALL %4) X0)"
@@ -123,8 +123,8 @@ QHash<int, ReceiptCounts> afterPlanMonths(db::Connection& c, const db::Params& r
             " WHERE R.MATRICULA = X.MATRICULA AND R.PLANO <> '' AND R.ANO = X.PANO AND R.MES = X.PMES AND %5) THEN 1 ELSE 0 END)"
             " AS N FROM X GROUP BY X.K, X.Y, X.M")
             .arg(yearBefore(QStringLiteral("X0.ANOMES")), monthBefore(QStringLiteral("X0.ANOMES")),
-                earliest.arg(QStringLiteral("1 AS K"), paid.y, paid.m, QStringLiteral("MODALIDADE"), planMembers),
-                earliest.arg(QStringLiteral("2 AS K"), paid.y, paid.m, QStringLiteral("PLANO"), paidRange), narrowing));
+                earliest.arg(QStringLiteral("1 AS K"), paid.y, paid.m, QStringLiteral("MODALIDADE"), paidRange, planMembersFees),
+                earliest.arg(QStringLiteral("2 AS K"), paid.y, paid.m, QStringLiteral("PLANO"), paidRange, receipts), narrowing));
     q.bind(range);
     q.exec();
     QHash<int, ReceiptCounts> counts;
@@ -155,18 +155,28 @@ std::vector<QHash<int, int>> enrolmentMonths(db::Connection& c, const db::Params
         range, { QStringLiteral("NOVAS"), QStringLiteral("OUTRAS") });
 }
 
-// Per month of the range: the fee months paid in it (not distinct members),
-// the payers' second part; counted per day first, as above.
-QHash<int, int> feeMonths(db::Connection& c, const db::Params& range)
+// Per month of the range: the rows of table (their member numbers, not
+// distinct members) whose day column falls in it and that meet the
+// condition; counted per day first, in the order of the day's index, and
+// only those days by month.
+QHash<int, int> rowsByDayAndMonth(
+    db::Connection& c, const QString& table, const QString& day, const QString& condition, const db::Params& range)
 {
-    const MonthOf paid(c.dialect(), QStringLiteral("D.DATA"));
+    const MonthOf in(c.dialect(), QStringLiteral("D.") + day);
     return byMonth(c,
-        QStringLiteral("SELECT %1 AS Y, %2 AS M, SUM(D.N) AS N FROM (SELECT DATA, COUNT(MATRICULA) AS N FROM RECEB WHERE %3"
-                       " AND MODALIDADE <> '' GROUP BY DATA) D GROUP BY %1, %2")
-            .arg(paid.y, paid.m,
-                c.dialect().dayRange(QStringLiteral("DATA"), QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL"))),
+        QStringLiteral("SELECT %1 AS Y, %2 AS M, SUM(D.N) AS N FROM (SELECT %3, COUNT(MATRICULA) AS N FROM %4 WHERE %5%6"
+                       " GROUP BY %3) D GROUP BY %1, %2")
+            .arg(in.y, in.m, day, table, c.dialect().dayRange(day, QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL")),
+                condition.isEmpty() ? QString() : QStringLiteral(" AND ") + condition),
         range, { QStringLiteral("N") })
         .front();
+}
+
+// Per month of the range: the fee months paid in it (not distinct members),
+// the payers' second part.
+QHash<int, int> feeMonths(db::Connection& c, const db::Params& range)
+{
+    return rowsByDayAndMonth(c, QStringLiteral("RECEB"), QStringLiteral("DATA"), QStringLiteral("MODALIDADE <> ''"), range);
 }
 
 // Worked out for the months from `from` to `to` (first days), by month;
@@ -249,6 +259,14 @@ QHash<int, int> membersByMonth(db::Connection& c, const QString& table, const QS
             .arg(in.y, in.m, table, in.range),
         range, { QStringLiteral("N") })
         .front();
+}
+
+// Per month of the range: the members included in it. A member is in
+// ALUNOS once (his number is its unique key), so his rows are counted day by
+// day: no member number sorted out among 100,000.
+QHash<int, int> registrationsByMonth(db::Connection& c, const db::Params& range)
+{
+    return rowsByDayAndMonth(c, QStringLiteral("ALUNOS"), QStringLiteral("DATA_INCLUSAO"), QString(), range);
 }
 
 // The rows of the months of the range, each count with its share of the
@@ -432,9 +450,7 @@ ProcessesFailure RELATORIO_PROCESSOS(
     const std::vector<std::vector<db::Alongside::Step>> apart {
         { [&](db::Connection& side) { at(Process::Inadimplencia) = memberstatus::countDefaulters(side, first, n); } },
         { [&](db::Connection& side) { at(Process::Inativacao) = evasionByMonth(side, first, n); },
-            [&](db::Connection& side) {
-                at(Process::Cadastro) = membersByMonth(side, QStringLiteral("ALUNOS"), QStringLiteral("DATA_INCLUSAO"), dates);
-            },
+            [&](db::Connection& side) { at(Process::Cadastro) = registrationsByMonth(side, dates); },
             [&](db::Connection& side) {
                 std::vector<QHash<int, int>> enrolments = enrolmentMonths(side, dates);
                 at(Process::Matricula) = std::move(enrolments[0]);

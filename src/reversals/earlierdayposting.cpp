@@ -426,12 +426,16 @@ void EarlierDayReversalPosting::reverseMonths(db::Posting& p, const ReceiptRows&
         const bool plan = m_.r.VALOR_PLANO > Money();
         QString marked;
         db::Params params = rows.params();
+        // Only the months the search found holding the receipt: no later
+        // receipt takes its number, so no other month can hold it now.
+        const unsigned months = m_.r.monthsOfReceipt;
         if (plan) {
-            emptyReceiptMonths(p, key.matricula, key, rows.receipt,
-                [&](int month, const QString& year) { return m_.ESTONO_MES(members::monthText(month), year); });
+            emptyReceiptMonths(
+                p, key.matricula, key, rows.receipt,
+                [&](int month, const QString& year) { return m_.ESTONO_MES(members::monthText(month), year); }, months);
             marked = markedMonths(m_, params);
         } else {
-            emptyReceiptMonths(p, key.matricula, key, rows.receipt);
+            emptyReceiptMonths(p, key.matricula, key, rows.receipt, {}, months);
         }
         // The receipt's activity rows, of a plan those of the marked months
         // (ESTORNO_RECEBATIVIDADE, ESTORNO_RECEBATIVIDADE_PLANO).

@@ -14,16 +14,27 @@ namespace qv::reversals {
 
 using settingsdata::ParameterTable;
 
-ReversalPayments receiptPayments(db::Connection& c, const ReceiptKey& key, int receipt)
+db::Query receiptPaymentsQuery(db::Connection& c, const ReceiptKey& key, int receipt)
 {
-    ReversalPayments pay;
     const ReceiptRows rows { key, receipt, c };
     db::Query q(c,
         QStringLiteral("SELECT ID, TIPO_RECEBIMENTO, IdGalax, NumParcelasGalax, DataCapturaGalax, VALOR, VALOR_CARTAO "
                        "FROM Formarecebe")
             + rows.where(QStringLiteral("DATA_PAGTO")));
     q.bind(rows.params());
+    return q;
+}
+
+ReversalPayments receiptPayments(db::Connection& c, const ReceiptKey& key, int receipt)
+{
+    db::Query q = receiptPaymentsQuery(c, key, receipt);
     q.exec();
+    return receiptPayments(q);
+}
+
+ReversalPayments receiptPayments(db::Query& q)
+{
+    ReversalPayments pay;
     while (q.next()) {
         const QString kind = q.text(QStringLiteral("TIPO_RECEBIMENTO"));
         if (kind == QLatin1String("D")) {
@@ -57,6 +68,12 @@ printing::FeeReceipt receiptVoucher(db::Connection& c, const SameDayReversal& r,
         c, QStringLiteral("SELECT NOME, DIA_VENCIMENTO, MODALIDADE, PLANOS FROM %1 WHERE MATRICULA = :M").arg(r.memberList));
     m.bind(QStringLiteral(":M"), r.MATRICULA_ESTORNO);
     QList<db::Query*> reads = QList<db::Query*> { &settings, &cnpj, &m } + alongWith;
+    // The operator the voucher names, at the desk.
+    const bool byOperator = !desk.perReceptionist && !desk.backOffice;
+    db::Query operatorRow(c, QStringLiteral("SELECT NOME FROM Operadores WHERE CODIGO = :MCODIGO"));
+    operatorRow.bind(QStringLiteral(":MCODIGO"), r.OPERADOR_ATUAL);
+    if (byOperator)
+        reads << &operatorRow;
     std::optional<db::Query> registered;
     if (r.VALOR_MENSAL > Money() && desk.backOffice) {
         const ReceiptKey key = r.key();
@@ -102,7 +119,7 @@ printing::FeeReceipt receiptVoucher(db::Connection& c, const SameDayReversal& r,
     const QString who = desk.perReceptionist ? desk.receptionist + QStringLiteral(" - ") + desk.receptionistName
         : desk.backOffice
         ? QStringLiteral("RE")
-        : r.OPERADOR_ATUAL + QStringLiteral(" - ") + cashregister::operatorName(c, r.OPERADOR_ATUAL).value_or(QString());
+        : r.OPERADOR_ATUAL + QStringLiteral(" - ") + (operatorRow.next() ? operatorRow.text(QStringLiteral("NOME")) : QString());
 
     d.head() = cashregister::loginVoucherHead(RETIRA_ACENTOS(who));
     d.title = title;

@@ -39,6 +39,9 @@ struct ReversalPayments {
 // The receipt's payment rows added up: card rows by their card value, those
 // charged through the gateway apart. Throws db::DbError.
 ReversalPayments receiptPayments(db::Connection& c, const ReceiptKey& key, int receipt);
+// The same read as one of several statements sent together (db::execTogether).
+db::Query receiptPaymentsQuery(db::Connection& c, const ReceiptKey& key, int receipt);
+ReversalPayments receiptPayments(db::Query& ran);
 
 // The voucher of the receipt under that title and the number in
 // NUMERO_CUPOM_ATUAL; the CNPJ left off when the academy says so. The

@@ -82,9 +82,21 @@ void takeMemberFee(db::Connection& c, db::Query& m, SameDayReversal& r)
 
 void memberFeeDescription(db::Connection& c, SameDayReversal& r)
 {
-    db::Query m(c, kMemberFee);
-    bindMemberFee(m, r).exec();
+    db::Query m = memberFeeQuery(c, r);
+    m.exec();
     takeMemberFee(c, m, r);
+}
+
+db::Query memberFeeQuery(db::Connection& c, const SameDayReversal& r)
+{
+    db::Query m(c, kMemberFee);
+    bindMemberFee(m, r);
+    return m;
+}
+
+void memberFeeDescription(db::Connection& c, db::Query& ran, SameDayReversal& r)
+{
+    takeMemberFee(c, ran, r);
 }
 
 namespace {
@@ -147,6 +159,7 @@ void ReceiptAmountReads::read(SameDayReversal& r)
     int k = 0;
     for (const AmountItem& i : kAmountItems) {
         if (!amounts.value(QStringLiteral("E%1").arg(k)).isNull()) {
+            r.itemRows |= 1u << k;
             r.*i.value = amounts.money(QStringLiteral("V%1").arg(k));
             r.*i.discount = amounts.money(QStringLiteral("D%1").arg(k));
         }
@@ -177,6 +190,7 @@ void ReceiptAmountReads::read(SameDayReversal& r)
             if (years.text(m.label).trimmed() == label && years.text(m.operatorCode) == key_.operador
                 && years.integer(m.receipt) == receipt_) {
                 ++r.MESES_ESTORNO;
+                r.monthsOfReceipt |= 1u << (m.month - 1);
                 r.VALOR_MENSAL += years.money(m.value);
                 r.MES_ANO = members::monthText(m.month) + u'/' + years.text(QStringLiteral("ANO"));
             }
@@ -299,8 +313,10 @@ bool VERIFICA_DEPENDENTES(db::Connection& c, const ReceiptKey& key, int receipt,
 }
 
 void emptyReceiptMonths(db::Posting& p, const QString& matricula, const ReceiptKey& key, int receipt,
-    const std::function<bool(int month, const QString& year)>& only)
+    const std::function<bool(int month, const QString& year)>& only, unsigned months)
 {
+    if ((months & kEveryMonth) == 0)
+        return;
     p.step(QStringLiteral("Recebe"), [&] {
         // The years the member paid: a month filter is told each one.
         QStringList years;
@@ -319,6 +335,8 @@ void emptyReceiptMonths(db::Posting& p, const QString& matricula, const ReceiptK
         QStringList sets, held;
         int named = 0;
         for (const members::MonthColumns& m : members::allMonthColumns()) {
+            if ((months & (1u << (m.month - 1))) == 0)
+                continue;
             QString holds = QStringLiteral("(%1 = :L AND %2 = :OP AND %3 = :N").arg(m.label, m.operatorCode, m.receipt);
             if (only) {
                 QStringList ofMonth;

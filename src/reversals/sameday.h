@@ -38,6 +38,13 @@ struct SameDayReversal {
     Money VALOR_ARMARIO, VALOR_OUTROS;
     Money VALOR_MENSAL; // the member's own months of the receipt
     int MESES_ESTORNO = 0;
+    // Bit m - 1 set: month m of one of the member's years holds the receipt,
+    // as his paid months were read.
+    unsigned monthsOfReceipt = 0;
+    // Bit k set: the receipt has a row of the k-th item among the enrolment,
+    // the medical, the functional and the functional re-evaluation and the
+    // nutritionist's, as its amounts were read.
+    unsigned itemRows = 0;
     QString MES_ANO; // mm/yyyy of the last of them
     Money VALOR_PLANO; // VALOR_MENSAL of a member with a plan
     Money DESCONTO_RECEB, ACRESCIMO_RECEB;
@@ -57,6 +64,9 @@ struct SameDayReversal {
 // DESCRICAO_PLANO and the plan flag from the member's plan, else his
 // monthly fee: code, "-" and description. Throws db::DbError.
 void memberFeeDescription(db::Connection& c, SameDayReversal& r);
+// The same read as one of several statements sent together (db::execTogether).
+db::Query memberFeeQuery(db::Connection& c, const SameDayReversal& r);
+void memberFeeDescription(db::Connection& c, db::Query& ran, SameDayReversal& r);
 
 // The receipt's amounts per kind, its month rows (the dependants' too) and
 // the member's months paid on it, for the receipt in r (member, day,
@@ -126,9 +136,13 @@ bool VERIFICA_DEPENDENTES(db::Connection& c, const ReceiptKey& key, int receipt,
 void Exclusao_Pendentes(db::Posting& p, const ReceiptDependants& d, const ReceiptKey& key, int receipt, bool keepHolder = false);
 // A member's months of the receipt emptied in his RECEBE rows (label,
 // operator, user and receptionist emptied, value and number 0); only the
-// months (1 to 12) of the years the filter names, when one is given.
+// months (1 to 12) of the years the filter names, when one is given, and of
+// those only the months whose bit is set in `months` (bit m - 1 for month m):
+// a member's months as read, monthsOfReceipt, leave the others' columns out
+// of the statement (none written when no month holds the receipt).
+constexpr unsigned kEveryMonth = 0xFFFu;
 void emptyReceiptMonths(db::Posting& p, const QString& matricula, const ReceiptKey& key, int receipt,
-    const std::function<bool(int month, const QString& year)>& only = {});
+    const std::function<bool(int month, const QString& year)>& only = {}, unsigned months = kEveryMonth);
 // Inside a reversal: every dependant registered under the holder gets the
 // discount of his registration back, in AlunosAtivos and Alunos.
 void RETORNADEPENDENTES(db::Posting& p, const QString& holder);

@@ -11,6 +11,8 @@
 #include "reversals/reversalending.h"
 #include "settingsdata/gatewayaccount.h"
 
+#include <iterator>
+
 namespace qv::reversals {
 
 void deleteFirst(db::Posting& p, const QString& step, const QString& table, const QString& where, const db::Params& params)
@@ -26,24 +28,38 @@ void updateMember(db::Posting& p, const QString& list, const QString& matricula,
     p.write(QStringLiteral("Alunos"), QStringLiteral("UPDATE Alunos SET %1 WHERE MATRICULA = :MEMBER").arg(set), params);
 }
 
+db::Query receiptLockQuery(db::Connection& c, const ReceiptKey& key, int number)
+{
+    db::Query q(c,
+        QStringLiteral("SELECT ID, OPERADOR FROM Trancamento WHERE MATRICULA = :M AND %1 AND NumeroSequencial = :N ORDER BY ID")
+                .arg(c.dialect().dayRange(QStringLiteral("DATA_PAGTO"), QStringLiteral(":D0"), QStringLiteral(":D1")))
+            + c.dialect().limit(1));
+    q.bind({ { QStringLiteral(":M"), key.matricula }, { QStringLiteral(":D0"), key.day },
+        { QStringLiteral(":D1"), key.day.addDays(1) }, { QStringLiteral(":N"), number } });
+    return q;
+}
+
 void undoReceiptLock(db::Posting& p, const QString& list, const ReceiptKey& key, int number)
+{
+    db::Query q = receiptLockQuery(p.db(), key, number);
+    p.step(QStringLiteral("Trancamento"), [&] { q.exec(); });
+    undoReceiptLock(p, list, key, q);
+}
+
+void undoReceiptLock(db::Posting& p, const QString& list, const ReceiptKey& key, db::Query& ran)
 {
     db::Connection& c = p.db();
     // The lock of the receipt: its row only when this operator took it.
     std::optional<qint64> lock;
     p.step(QStringLiteral("Trancamento"), [&] {
-        db::Query q(c,
-            QStringLiteral(
-                "SELECT ID, OPERADOR FROM Trancamento WHERE MATRICULA = :M AND %1 AND NumeroSequencial = :N ORDER BY ID")
-                    .arg(c.dialect().dayRange(QStringLiteral("DATA_PAGTO"), QStringLiteral(":D0"), QStringLiteral(":D1")))
-                + c.dialect().limit(1));
-        q.bind({ { QStringLiteral(":M"), key.matricula }, { QStringLiteral(":D0"), key.day },
-            { QStringLiteral(":D1"), key.day.addDays(1) }, { QStringLiteral(":N"), number } });
-        if (!q.first())
+        if (!ran.next())
             return;
-        lock = q.value(QStringLiteral("ID")).toLongLong();
-        if (q.text(QStringLiteral("OPERADOR")) == key.operador)
-            c.exec(QStringLiteral("DELETE FROM Trancamento WHERE ID = :ID"), { { QStringLiteral(":ID"), *lock } });
+        lock = ran.value(QStringLiteral("ID")).toLongLong();
+        const bool ours = ran.text(QStringLiteral("OPERADOR")) == key.operador;
+        while (ran.next()) { }
+        if (ours)
+            p.write(QStringLiteral("Trancamento"), QStringLiteral("DELETE FROM Trancamento WHERE ID = :ID"),
+                { { QStringLiteral(":ID"), *lock } });
     });
     if (lock) {
         deleteFirst(p, QStringLiteral("HistoricoTrancamento"), QStringLiteral("HistoricoTrancamento"),
@@ -107,11 +123,20 @@ ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
         // What comes off the register is what the receipt holds now.
         now->VALOR_TOTAL += d_.PCurTotalMensal + d_.PCurTotalPlanos;
         r_ = *now;
-        if (!cashregister::takeReceiptNumber(p))
+        // The number, the register, and what the reversal reads of the
+        // member and the receipt before it writes, in one exchange: none of
+        // them is a row the reversal writes before it reads it.
+        const ReceiptKey key = r_.key();
+        db::Query fee = memberFeeQuery(p.db(), r_);
+        db::Query lock = receiptLockQuery(p.db(), key, r_.SEQUENCIAL_ESTORNADO);
+        db::Query payments = receiptPaymentsQuery(p.db(), key, r_.SEQUENCIAL_ESTORNADO);
+        cashregister::CashRow open;
+        if (!cashregister::takeNumberAndRegister(p, open, true, { &fee, &lock, &payments }))
             return false;
+        register_ = open;
         if (!printersLastCoupon(p, r_.SEQUENCIAL_ESTORNADO))
             return false;
-        if (!ESTORNO_RECEBIMENTOS(p))
+        if (!ESTORNO_RECEBIMENTOS(p, fee, lock, payments))
             return false;
         // The register as the reversal found it: moving its totals changes neither its day nor its operator.
         const std::optional<cashregister::CashRow>& reg = register_;
@@ -159,7 +184,7 @@ ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
     return { ReversalEnd::Failed, true, end.told };
 }
 
-bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p)
+bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, db::Query& fee, db::Query& lock, db::Query& payments)
 {
     db::Connection& c = p.db();
     const LoginGlobals& g = globals();
@@ -169,15 +194,18 @@ bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p)
     const ReceiptRows rows { key, number, c };
     pay_ = ReversalPayments();
     // The voucher names the member's plan or fee as it stands now.
-    p.step(QStringLiteral("Alunos Ativos"), [&] { memberFeeDescription(c, r); });
+    p.step(QStringLiteral("Alunos Ativos"), [&] { memberFeeDescription(c, fee, r); });
 
     const struct {
         const char *table, *step;
     } items[] = { { "Matricula", "Matricula" }, { "Medica", "Medica" }, { "Funcional", "Funcional" },
         { "ReavaliacaoFuncional", "ReAvaliacaoFuncional" }, { "Nutricionista", "Nutricionista" } };
-    for (const auto& i : items)
-        deleteFirst(p, QString::fromLatin1(i.step), QString::fromLatin1(i.table), rows.where(QStringLiteral("DATA_PAGTO")),
-            rows.params());
+    // Only the items the receipt read again inside this posting has a row of:
+    // the others' deletes would find none.
+    for (int k = 0; k < int(std::size(items)); ++k)
+        if (r.itemRows & (1u << k))
+            deleteFirst(p, QString::fromLatin1(items[k].step), QString::fromLatin1(items[k].table),
+                rows.where(QStringLiteral("DATA_PAGTO")), rows.params());
     // Bookings carry no day: the member's first under the number.
     for (const char* t : { "AgendadoMedica", "AgendadoFuncional", "AgendadoNutricionista" })
         deleteFirst(p, QString::fromLatin1(t), QString::fromLatin1(t),
@@ -188,14 +216,16 @@ bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p)
         updateMember(p, r.memberList, key.matricula, QStringLiteral("DATA_FUNCIONAL = :F"),
             { { QStringLiteral(":F"), key.day.addDays(-30) } });
 
-    undoReceiptLock(p, r.memberList, key, number);
+    undoReceiptLock(p, r.memberList, key, lock);
 
     p.write(QStringLiteral("RecebArmario"),
         QStringLiteral("DELETE FROM RecebArmario") + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")),
         rows.params());
     p.write(QStringLiteral("OutrosReceb"), QStringLiteral("DELETE FROM OutrosReceb") + rows.where(QStringLiteral("DATA")),
         rows.params());
-    emptyReceiptMonths(p, key.matricula, key, number);
+    // Only the months that the receipt read again inside this posting shows
+    // holding it: the others' columns are neither sent nor parsed.
+    emptyReceiptMonths(p, key.matricula, key, number, {}, r.monthsOfReceipt);
     // The receipt's activity rows (ESTORNO_RECEBATIVIDADE).
     p.write(QStringLiteral("RecebAtividade"), QStringLiteral("DELETE FROM RecebAtividade") + rows.where(QStringLiteral("DATA")),
         rows.params());
@@ -204,20 +234,15 @@ bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p)
 
     // What the receipt took per means, then its payment rows gone: the rows
     // this posting holds since it read the receipt again, so each is there.
-    p.step(QStringLiteral("Formarecebe"), [&] { pay_ = receiptPayments(c, key, number); });
+    p.step(QStringLiteral("Formarecebe"), [&] { pay_ = receiptPayments(payments); });
     p.write(QStringLiteral("Formarecebe"), QStringLiteral("DELETE FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO")),
         rows.params(), true);
     deleteFirst(p, QStringLiteral("Pendencia"), QStringLiteral("Pendencia"), rows.where(QStringLiteral("DATA")), rows.params());
     updateMember(p, r.memberList, key.matricula, QStringLiteral("PENDENCIA = COALESCE(PENDENCIA, 0) - :P"),
         { { QStringLiteral(":P"), pay_.TOTAL_PENDENCIA.toVariant() } });
 
-    // The open register, re-read now, loses what the receipt brought.
-    std::optional<cashregister::CashRow>& reg = register_;
-    p.step(QStringLiteral("Caixa"), [&] {
-        reg = cashregister::currentRegister(c, g.NUMERO_PDR);
-        if (!reg)
-            throw db::DbError(QStringLiteral("Caixa: nenhum caixa aberto"));
-    });
+    // The open register, read with the number, loses what the receipt brought.
+    const std::optional<cashregister::CashRow>& reg = register_;
     cashregister::RegisterMove move;
     move.totals = { { QStringLiteral("MATRICULA"), -r.VALOR_MATRICULA }, { QStringLiteral("MEDICA"), -r.VALOR_MEDICA },
         { QStringLiteral("REAVALIACAOFUNCIONAL"), -r.VALOR_REAVALIACAO }, { QStringLiteral("FUNCIONAL"), -r.VALOR_FUNCIONAL },

@@ -29,6 +29,9 @@ void updateMember(db::Posting& p, const QString& list, const QString& matricula,
 // took it), its history row and the member's lock columns in his list and in
 // all members.
 void undoReceiptLock(db::Posting& p, const QString& list, const ReceiptKey& key, int number);
+// The same from the lock's row read as one of several statements sent together.
+db::Query receiptLockQuery(db::Connection& c, const ReceiptKey& key, int number);
+void undoReceiptLock(db::Posting& p, const QString& list, const ReceiptKey& key, db::Query& ran);
 // With a fiscal printer only its last coupon is reversed: the receipt must
 // be the one before the number just drawn. False, the posting refused with
 // "Cupom não pode ser Estornado", when it is not.
@@ -66,7 +69,8 @@ public:
     const ReversalPayments& payments() const { return pay_; }
 
 private:
-    bool ESTORNO_RECEBIMENTOS(db::Posting& p);
+    // The receipt undone; fee, lock and payments are the reads sent with the number.
+    bool ESTORNO_RECEBIMENTOS(db::Posting& p, db::Query& fee, db::Query& lock, db::Query& payments);
     // The receipt read again holds what the search found, the dependants' months too.
     bool sameReceipt(const SameDayReversal& now) const;
 

@@ -12,6 +12,9 @@
 #include "receipts/feerules.h"
 #include "settingsdata/parameterrow.h"
 
+#include <memory>
+#include <vector>
+
 namespace qv::shop {
 namespace {
 
@@ -56,10 +59,13 @@ bool SalePosting::posting(db::Posting& p)
     double commissionRate = 0;
     bool zeroStockRefused = false;
     p.step(QStringLiteral("Controle2"), [&] {
-        perReceptionist_ = settingsdata::setting(c, ParameterTable::Sacvar2, QStringLiteral("CONTROLEPORRECEPCIONISTA")).isOn();
-        zeroStockRefused = settingsdata::setting(c, ParameterTable::Sacvar2, QStringLiteral("VENDA_SALDO_ZERADO")).isNao();
-        commissionPercent = settingsdata::setting(c, ParameterTable::Sacvar2, QStringLiteral("COMISSAO_PERC_VALOR")).isOn();
-        commissionRate = settingsdata::setting(c, ParameterTable::Sacvar2, QStringLiteral("COMISSAO_SHOP")).number();
+        // The four settings in one read of their row.
+        settingsdata::ParameterRow controle2(c, ParameterTable::Sacvar2);
+        controle2.open();
+        perReceptionist_ = controle2.isOn(QStringLiteral("CONTROLEPORRECEPCIONISTA"));
+        zeroStockRefused = controle2.setting(QStringLiteral("VENDA_SALDO_ZERADO")).isNao();
+        commissionPercent = controle2.isOn(QStringLiteral("COMISSAO_PERC_VALOR"));
+        commissionRate = controle2.setting(QStringLiteral("COMISSAO_SHOP")).number();
     });
     cashregister::CashPosting x;
     if (!cashregister::beginPosting(p, perReceptionist_, sale_.receptionistCode, x))
@@ -138,35 +144,48 @@ bool SalePosting::posting(db::Posting& p)
 
     const Money commission = Comissao(commissionPercent, sale_.SUBTOTAL_SHOP, commissionRate);
     const LoginGlobals& g = globals();
-    int item = 0;
+    // Each line counted in the write itself, so that two desks selling the
+    // same product both take their part of the stock. Without sales beyond
+    // the stock, the write takes only stock that is still there: another desk
+    // may have sold it since the line was typed. Every line's write goes in
+    // one exchange, each telling the product it took from.
+    QString take = QStringLiteral("UPDATE Produtos SET SALDO = COALESCE(SALDO, 0) - :MQ, VENDAS = COALESCE(VENDAS, 0) + :MQ "
+                                  "WHERE CODIGO = :MCODIGO");
+    if (zeroStockRefused)
+        take += QStringLiteral(" AND COALESCE(SALDO, 0) >= :MQ");
+    take += QStringLiteral(" RETURNING CODIGO");
+    std::vector<std::unique_ptr<db::Query>> takes;
+    QList<db::Query*> together;
     for (const SaleLine& line : sale_.ITENS_SHOP) {
-        ++item;
-        // Counted in the write itself, so that two desks selling the same
-        // product both take their part of the stock. Without sales beyond
-        // the stock, the write takes only stock that is still there: another
-        // desk may have sold it since the line was typed.
-        bool soldOut = false;
-        p.step(QStringLiteral("Produtos"), [&] {
-            const db::Params params { { QStringLiteral(":MQ"), double(line.quantity) },
-                { QStringLiteral(":MCODIGO"), line.code() } };
-            QString sql
-                = QStringLiteral("UPDATE Produtos SET SALDO = COALESCE(SALDO, 0) - :MQ, VENDAS = COALESCE(VENDAS, 0) + :MQ "
-                                 "WHERE CODIGO = :MCODIGO");
-            if (zeroStockRefused)
-                sql += QStringLiteral(" AND COALESCE(SALDO, 0) >= :MQ");
-            if (c.exec(sql, params) > 0)
-                return;
+        takes.push_back(std::make_unique<db::Query>(c, take));
+        takes.back()->bind(QStringLiteral(":MQ"), double(line.quantity)).bind(QStringLiteral(":MCODIGO"), line.code());
+        together << takes.back().get();
+    }
+    bool soldOut = false;
+    p.step(QStringLiteral("Produtos"), [&] {
+        db::execTogether(together);
+        for (std::size_t i = 0; i < takes.size() && !soldOut; ++i) {
+            // Read to its end: no write stays under way.
+            bool taken = false;
+            while (takes[i]->next())
+                taken = true;
+            if (taken)
+                continue;
             if (!zeroStockRefused
                 || !c.scalar(QStringLiteral("SELECT CODIGO FROM Produtos WHERE CODIGO = :MCODIGO"),
-                         { { QStringLiteral(":MCODIGO"), line.code() } })
+                         { { QStringLiteral(":MCODIGO"), sale_.ITENS_SHOP[qsizetype(i)].code() } })
                         .isValid())
                 throw db::DbError(QStringLiteral("Produtos: produto não encontrado"));
             soldOut = true;
-        });
-        if (soldOut) {
-            stockShort_ = true;
-            return p.refuse(MENSAGENS(12), QStringLiteral("Quantidade superior ao Saldo"));
         }
+    });
+    if (soldOut) {
+        stockShort_ = true;
+        return p.refuse(MENSAGENS(12), QStringLiteral("Quantidade superior ao Saldo"));
+    }
+    int item = 0;
+    for (const SaleLine& line : sale_.ITENS_SHOP) {
+        ++item;
         p.insert(QStringLiteral("Vendas"),
             { { QStringLiteral("NUMEROSEQUENCIAL"), x.number }, { QStringLiteral("ITEM"), item },
                 { QStringLiteral("PRODUTO"), line.code() }, { QStringLiteral("DATA_VENDA"), day },

@@ -315,10 +315,11 @@ protected:
                 };
             EXPECT_EQ(db::post(db(),
                           [&](db::Posting& p) {
-                              ids << net::galaxpay::insertCardRow(p, card, record);
+                              net::galaxpay::insertCardRow(p, card, record);
                               return true;
                           }),
                 db::PostingResult::Committed);
+            ids << db().scalar(QStringLiteral("SELECT MAX(ID) FROM Formarecebe")).toLongLong();
             for (const QString& m : { kHolder, kDependant })
                 month(kBill, m, 9 + int(ids.size()));
         }

@@ -98,15 +98,29 @@ void openMember(receipts::TFRMRECEBIMENTOS* w, const SampleMember& m)
 
 // ------------------------------------------------------------ receipt posting
 
+// The receipts window as it stands at Confirma: its settings read at its
+// opening, the member opened, nine other items ticked into its list (each
+// written as its tick is, a step at the desk of its own).
+struct ReceiptAtConfirma {
+    explicit ReceiptAtConfirma(db::Connection& c)
+        : sacvar(c, settingsdata::ParameterTable::Sacvar)
+        , sacvar2(c, settingsdata::ParameterTable::Sacvar2)
+    {
+    }
+    settingsdata::ParameterRow sacvar, sacvar2;
+    std::optional<receipts::ReceiptDesk> desk;
+    QString matricula;
+};
+
 // A receipt of twelve items paid in cash: the enrolment, a medical and a
-// nutritional evaluation and nine other items, posted and committed as the
-// desk posts it (the benchmark works on a copy of the academy).
-void postTwelveItems(db::Connection& c, const SampleMember& m)
+// nutritional evaluation and nine other items, made ready at the desk.
+std::unique_ptr<ReceiptAtConfirma> twelveItemsAtConfirma(db::Connection& c, const SampleMember& m)
 {
-    settingsdata::ParameterRow sacvar(c, settingsdata::ParameterTable::Sacvar), sacvar2(c, settingsdata::ParameterTable::Sacvar2);
-    sacvar.open();
-    sacvar2.open();
-    receipts::ReceiptDesk desk(c, sacvar, sacvar2);
+    auto at = std::make_unique<ReceiptAtConfirma>(c);
+    at->sacvar.open();
+    at->sacvar2.open();
+    at->matricula = m.matricula;
+    receipts::ReceiptDesk& desk = at->desk.emplace(c, at->sacvar, at->sacvar2);
     const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(c, globals().NUMERO_PDR);
     const std::optional<receipts::DeskMember> member = receipts::findDeskMember(c, m.matricula);
     if (!reg || !member)
@@ -130,8 +144,15 @@ void postTwelveItems(db::Connection& c, const SampleMember& m)
     r.TOTAL_OUTROS = Money::fromReais(90);
     r.VALOR_TOTAL_RECEBER = r.VALOR_RECEBIDO = r.VALOR_DINHEIRO = Money::fromReais(240);
     r.meansTicked[std::size_t(cashregister::Means::Cash)] = true;
-    if (receipts::ReceiptPosting(desk).post().result != db::PostingResult::Committed)
-        throw std::runtime_error("receipt posting: not committed for " + m.matricula.toStdString());
+    return at;
+}
+
+// Posted and committed at its Confirma, as the desk posts it (the benchmark
+// works on a copy of the academy).
+void postAtConfirma(ReceiptAtConfirma& at)
+{
+    if (receipts::ReceiptPosting(*at.desk).post().result != db::PostingResult::Committed)
+        throw std::runtime_error("receipt posting: not committed for " + at.matricula.toStdString());
 }
 
 // ------------------------------------------------------------ card instalments
@@ -168,12 +189,8 @@ void fillChargeRecords(db::Connection& c)
 // row written with its record beside the records already kept, posted and
 // committed as the desk's receipt writes them (its call to the service and
 // its other rows aside: those are the receipt posting's own).
-void postTwelveCardInstalments(db::Connection& c, int receipt)
+void postTwelveCardInstalments(db::Connection& c, int receipt, const QDate& day)
 {
-    const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(c, globals().NUMERO_PDR);
-    if (!reg)
-        throw std::runtime_error("card instalments: no register");
-    const QDate day = reg->dataAbertura;
     using Value = std::pair<QString, QVariant>;
     const QString bill = QStringLiteral("Q%1").arg(receipt, 14, 10, QLatin1Char('0'));
     const cashregister::Stamp stamp { globals().OPERADOR_ATUAL.str(), globals().OPERADOR_ATUAL.str(),
@@ -332,6 +349,16 @@ QList<SampleMember> sampleMembers(db::Connection& c, int count, const QString& t
     return picked;
 }
 
+DeskAction posting(const QString& name, std::function<void(int)> post, std::function<void(int)> prepare)
+{
+    DeskAction a { name, kPostingMs, std::move(post), nullptr, QString() };
+    a.posting = true;
+    a.proxyTargetMs = kProxiedPostingMs;
+    a.roundTripLimit = kPostingRoundTrips;
+    a.prepare = std::move(prepare);
+    return a;
+}
+
 DeskAction replayed(BenchContext& x, const QString& name, double targetMs, std::function<void(int)> project, bool report)
 {
     auto replay = std::make_shared<Replay>(x.raw, project);
@@ -369,29 +396,35 @@ QList<DeskAction> deskActions(BenchContext& x)
     opening.withinRawRatio = false;
     actions.append(opening);
     // Each run posts another receipt: the reversals take them back afterwards.
-    DeskAction receipt { QStringLiteral("receipt posting, 12 items (committed)"), 30,
-        [&x](int) {
-            const SampleMember& m = x.member(int(x.posted.size()));
-            postTwelveItems(x.c, m);
-            x.posted.append(m);
+    auto atConfirma = std::make_shared<std::unique_ptr<ReceiptAtConfirma>>();
+    actions.append(posting(
+        QStringLiteral("receipt posting, 12 items (committed)"),
+        [&x, atConfirma](int) {
+            if (!*atConfirma)
+                throw std::runtime_error("receipt posting: no receipt made ready");
+            postAtConfirma(**atConfirma);
+            x.posted.append(x.member(int(x.posted.size())));
+            atConfirma->reset();
         },
-        nullptr, QString() };
-    receipt.posting = true;
-    actions.append(receipt);
+        [&x, atConfirma](int) { *atConfirma = twelveItemsAtConfirma(x.c, x.member(int(x.posted.size()))); }));
     // Each run posts another bill's instalments, the records filled before the first.
     auto cardReceipts = std::make_shared<int>(-1);
-    DeskAction card { QStringLiteral("recurring card receipt, 12 instalments, 40,000 records (committed)"), 30,
-        [&x, cardReceipts](int) {
+    auto cardDay = std::make_shared<QDate>();
+    actions.append(posting(
+        QStringLiteral("recurring card receipt, 12 instalments, 40,000 records (committed)"),
+        [&x, cardReceipts, cardDay](int) { postTwelveCardInstalments(x.c, ++*cardReceipts, *cardDay); },
+        [&x, cardReceipts, cardDay](int) {
             if (*cardReceipts < 0) {
                 fillChargeRecords(x.c);
                 // Bills of their own at every start, the proxy's runs too.
                 *cardReceipts = x.c.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM Formarecebe")).toInt();
             }
-            postTwelveCardInstalments(x.c, ++*cardReceipts);
-        },
-        nullptr, QString() };
-    card.posting = true;
-    actions.append(card);
+            // The register the desk works on, as it opened the member.
+            const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(x.c, globals().NUMERO_PDR);
+            if (!reg)
+                throw std::runtime_error("card instalments: no register");
+            *cardDay = reg->dataAbertura;
+        }));
     auto busy = std::make_shared<BusyDay>();
     actions.append({ QStringLiteral("operator-closing report of a busy day (queries, pages)"), 500,
         [&x, busy](int) { closingReport(x.c, *busy); }, [&x, busy](int) { closingReportRaw(x.raw, *busy); }, QString(), false });

@@ -57,8 +57,17 @@ struct DeskAction {
     int iterations = 0;
     // Timed once, unwarmed: a first run.
     bool once = false;
-    // A posting: also timed on PostgreSQL through the proxy that delays each round trip.
+    // A posting: also timed on PostgreSQL through the proxy that delays each
+    // round trip, against proxyTargetMs there (0: targetMs), and its round
+    // trips judged against roundTripLimit (0: not judged).
     bool posting = false;
+    double proxyTargetMs = 0;
+    int roundTripLimit = 0;
+    // What the desk does before the step timed, in steps of its own that are
+    // timed as actions of their own (the member opened, the items ticked,
+    // the receipt found): run before each run, outside its time and its
+    // round trips. A posting is timed from its Confirma.
+    std::function<void(int)> prepare;
     // Takes away what the runs left that the actions after it would meet
     // (open payment calls a receipt settles first); run after each pass.
     std::function<void()> putBack;
@@ -75,8 +84,17 @@ QList<DeskAction> deskActions(BenchContext& context);
 // Those of the reversals, shop, member status and queries, classes, follow-up and finance.
 void addSubsystemActions(QList<DeskAction>& actions, BenchContext& context);
 
+// A posting's target at its 90th percentile, from its Confirma to its
+// commit and what the window does after it (the voucher), directly and
+// through the proxy that holds each round trip; and its round trips there.
+constexpr double kPostingMs = 10;
+constexpr double kProxiedPostingMs = 20;
+constexpr int kPostingRoundTrips = 10;
+// A posting timed so, for an action's list.
+DeskAction posting(const QString& name, std::function<void(int)> post, std::function<void(int)> prepare = nullptr);
+
 // The processes report's target over any range, its first run too.
-constexpr double kLongRangeMs = 2000;
+constexpr double kLongRangeMs = 1000;
 // How long long work may keep the desk from repainting and taking "Cancela".
 constexpr double kAnswerMs = 500;
 // The processes report over 01/1900 to 12/2099, committed: it keeps the months

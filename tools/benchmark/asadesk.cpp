@@ -20,7 +20,7 @@ namespace qv::tools {
 namespace {
 
 // A window's target at its first opening.
-constexpr double kFirstPaintMs = 100;
+constexpr double kFirstPaintMs = 50;
 // Each step of a start (the splash, the login, a window's paint) is awaited up to this.
 constexpr int kDeskStepMs = 60000;
 

@@ -34,7 +34,7 @@ QStringList deskPicks(const QString& windowClass);
 // where a desk picks it (deskPicks); one that no entry opens, or whose item
 // this academy leaves off (the program says it cannot be picked), is named
 // and passed over. False when a window's first paint
-// misses its 100 ms.
+// misses its 50 ms.
 bool measureAsADesk(const QString& program, const db::DataLink& link, const QStringList& windowClasses, int count);
 
 } // namespace qv::tools

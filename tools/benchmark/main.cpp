@@ -22,9 +22,12 @@
 #include "memberstatus/memberqueries.h"
 #include "memberstatus/memberquerywindows.h"
 #include "platform/db/statementobserver.h"
+#include "platform/report/preview.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/periodedits.h"
 #include "platform/ui/querywindow.h"
 #include "receipts/receiptswindow.h"
+#include "reports/billingwindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,6 +39,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
@@ -192,6 +196,8 @@ bool runActions(db::Connection& c, int iterations, int postingRuns, const QStrin
             // Recorded after a first run, so that what that run keeps (a month's
             // sums that a posting dropped) is not written again by the replay.
             if (a.replay) {
+                if (a.prepare)
+                    a.prepare(0);
                 a.project(0);
                 for (int i = 0; i < std::max(runs, 2); ++i)
                     a.replay->record(i);
@@ -205,7 +211,7 @@ bool runActions(db::Connection& c, int iterations, int postingRuns, const QStrin
                     if (m.hasMatch())
                         written.insert(m.captured(1).toLower());
                 });
-            t = timeInterleaved(a.project, a.raw, runs, !a.once, batched);
+            t = timeInterleaved(a.project, a.raw, runs, !a.once, batched, a.prepare);
             putBack(a);
         } catch (const std::exception& e) {
             // One action that fails must not hide the others' figures, nor
@@ -241,6 +247,8 @@ bool runActions(db::Connection& c, int iterations, int postingRuns, const QStrin
             !fast       ? "SLOW"
                 : !near ? "over raw + max(0.5 x raw, 1 ms)"
                         : "ok");
+        if (traced && a.prepare)
+            a.prepare(0);
         if (traced && !traceStatements(c, [&a] { a.project(0); }))
             allMet = false;
         if (traced)
@@ -270,8 +278,11 @@ bool runThroughProxy(const db::DataLink& link, double delayMs, int postingRuns, 
         const std::unique_ptr<BenchContext> x = openDesk(*c, desk, postingRuns);
         if (!x)
             return false;
-        std::printf("\nThrough a loopback proxy adding %.2f ms to each round trip\n", delayMs);
-        std::printf("%-58s %12s %10s %9s %9s %11s  %s\n", "action", "round trips", "ms", "p90 ms", "max ms", "target", "verdict");
+        std::printf("\nThrough a loopback proxy adding %.2f ms to each round trip; a posting's round trips are its timed\n"
+                    "runs' (the most of any), the desk's steps before its Confirma apart (the most, untimed)\n",
+            delayMs);
+        std::printf("%-58s %12s %10s %9s %9s %11s %7s  %s\n", "action", "round trips", "ms", "p90 ms", "max ms", "target",
+            "trips", "verdict");
         for (const DeskAction& a : deskActions(*x)) {
             if (!a.name.contains(only) || !a.notBuilt.isEmpty())
                 continue;
@@ -291,10 +302,22 @@ bool runThroughProxy(const db::DataLink& link, double delayMs, int postingRuns, 
                 continue;
             }
             const int runs = runsOf(a, postingRuns, postingRuns);
-            const long long before = proxy.roundTrips();
+            // Each run's own round trips, and those of the desk's steps before
+            // it; the two warming runs read what a desk has read by then.
+            std::vector<long long> trips, before;
+            const auto counted = [&proxy](const std::function<void(int)>& f, std::vector<long long>& each) {
+                return [&proxy, &each, f](int i) {
+                    const long long at = proxy.roundTrips();
+                    f(i);
+                    each.push_back(proxy.roundTrips() - at);
+                };
+            };
             Timings t;
             try {
-                t = timeInterleaved(a.project, nullptr, runs);
+                std::function<void(int)> prepare;
+                if (a.prepare)
+                    prepare = counted(a.prepare, before);
+                t = timeInterleaved(counted(a.project, trips), nullptr, runs, true, nullptr, prepare);
                 putBack(a);
             } catch (const std::exception& e) {
                 allMet = false;
@@ -302,11 +325,22 @@ bool runThroughProxy(const db::DataLink& link, double delayMs, int postingRuns, 
                 putBack(a);
                 continue;
             }
-            const double trips = double(proxy.roundTrips() - before) / (runs + 2);
+            const auto most = [](const std::vector<long long>& each) {
+                return each.size() > 2 ? *std::max_element(each.begin() + 2, each.end()) : 0LL;
+            };
             const Spread ours = spread(t.ours);
-            allMet = allMet && ours.p90 < a.targetMs;
-            std::printf("%-58s %12.0f %10.3f %9.3f %9.3f %9.0fms p90  %s\n", qPrintable(a.name), trips, ours.median, ours.p90,
-                ours.max, a.targetMs, ours.p90 < a.targetMs ? "ok" : "SLOW");
+            const double target = a.proxyTargetMs > 0 ? a.proxyTargetMs : a.targetMs;
+            const bool fast = ours.p90 < target;
+            const bool few = a.roundTripLimit <= 0 || most(trips) <= a.roundTripLimit;
+            allMet = allMet && fast && few;
+            const QString limit = a.roundTripLimit > 0 ? QString::number(a.roundTripLimit) : QStringLiteral("-");
+            std::printf("%-58s %12lld %10.3f %9.3f %9.3f %9.0fms p90 %7s  %s%s\n", qPrintable(a.name), most(trips), ours.median,
+                ours.p90, ours.max, target, qPrintable(limit),
+                !fast      ? "SLOW"
+                    : !few ? "TOO MANY ROUND TRIPS"
+                           : "ok",
+                a.prepare ? qPrintable(QStringLiteral("   (the desk before its Confirma: %1 round trips)").arg(most(before)))
+                          : "");
         }
     }
     std::fflush(stdout);
@@ -454,8 +488,30 @@ int memoryProbe(db::Connection& c)
     const QDate day = cashregister::newestCashDay(c);
     (void)finance::RELATORIO_CONTA_CORRENTE(c, account, day.addMonths(-1), day);
     printResident("worked");
+    // The processes report over the longest range its edits take, as its
+    // window runs it, its preview read while it stands and then closed.
+    main.setItemEnabled(QStringLiteral("MNRG_PROCESSOS_PERIODO"), true);
+    main.openEntry(QStringLiteral("MNRG_PROCESSOS_PERIODO"));
+    auto* processes = qobject_cast<reports::TFRMREPROCESSOS*>(main.openWindow(QStringLiteral("TFRMREPROCESSOS")));
+    auto* period = processes ? processes->findChild<ui::PeriodEdits*>() : nullptr;
+    if (!period)
+        return 1;
+    period->setDates(QDate(1900, 1, 1), QDate(2099, 12, 1));
+    bool previewed = false;
+    QTimer standing;
+    QObject::connect(&standing, &QTimer::timeout, [&previewed] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* preview = qobject_cast<report::PreviewDialog*>(w); preview && preview->isVisible() && !previewed) {
+                previewed = true;
+                printResident("preview");
+                preview->accept();
+            }
+    });
+    standing.start(50);
+    processes->VIDEO_IMPRESSORA(QStringLiteral("V"));
+    standing.stop();
     delete membersWindow;
-    return 0;
+    return previewed ? 0 : 1;
 }
 
 // What a closed window may leave above the figure before it scrolled: the
@@ -481,7 +537,8 @@ void measureMemory(const QStringList& databaseArgs)
         { std::pair("memory with the member, receipts and a member query window open", kb.value("opened")),
             std::pair("  and with its grid scrolled to the last member", kb.value("scrolled")),
             std::pair("  and after the query window closed", kb.value("closed")),
-            std::pair("  and after the debtors and a month of an account's statements", kb.value("worked")) })
+            std::pair("  and after the debtors and a month of an account's statements", kb.value("worked")),
+            std::pair("  and with the processes of 01/1900 to 12/2099 in their preview", kb.value("preview")) })
         std::printf("%s: %.1f MB resident  target 100 MB  %s\n", what, kb / 1024.0, kb < 100 * 1024 ? "ok" : "OVER");
     // What closing the window kept of what scrolling took.
     const double keptMb = (kb.value("closed") - kb.value("opened")) / 1024.0;

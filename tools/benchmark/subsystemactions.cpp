@@ -99,10 +99,9 @@ FoundReversal findReversal(db::Connection& c, const DayReceipt& receipt, const Q
     return f;
 }
 
-// Found and reversed as Confirma reverses it, committed.
-void reverse(db::Connection& c, const DayReceipt& receipt, const QDate& day)
+// Reversed as Confirma reverses the receipt found, committed.
+void reverse(db::Connection& c, FoundReversal f, const DayReceipt& receipt)
 {
-    FoundReversal f = findReversal(c, receipt, day);
     f.r.VALOR_TOTAL += f.d.PCurTotalPlanos + f.d.PCurTotalMensal;
     reversals::SameDayReversalPosting posting(c, f.r, f.d, {});
     posting.print = [](const printing::FeeReceipt&) { return true; };
@@ -125,19 +124,25 @@ QStringList earlierDayMembers(db::Connection& c, const QDate& day, int count)
     return found;
 }
 
-// The back office's reversal of a member's last receipt of an earlier day,
-// every kind ticked, as its window confirms it, committed.
-void reverseEarlierDay(db::Connection& c, const QString& matricula)
+// The back office's reversal window on a member's last receipt of an
+// earlier day, found, chosen and every kind ticked, as it stands at Confirma.
+std::unique_ptr<reversals::EarlierDayModel> earlierDayAtConfirma(db::Connection& c, const QString& matricula)
 {
     const std::optional<cashregister::CashRow> newest = cashregister::newestRegister(c);
     if (!newest)
         throw std::runtime_error("earlier-day reversal: no register");
-    reversals::EarlierDayModel m(c);
-    m.INICIALIZAR(newest->dataAbertura);
-    m.tickAll();
+    auto m = std::make_unique<reversals::EarlierDayModel>(c);
+    m->INICIALIZAR(newest->dataAbertura);
+    m->tickAll();
     const QList<reversals::EarlierReceipt> list = reversals::FILTRA_RECEBIMENTOS(c, matricula, *newest);
-    if (list.isEmpty() || !m.choose(list.last()) || !m.verifyDependants())
+    if (list.isEmpty() || !m->choose(list.last()) || !m->verifyDependants())
         throw std::runtime_error("earlier-day reversal: no receipt to reverse for " + matricula.toStdString());
+    return m;
+}
+
+// Reversed as its Confirma reverses it, committed.
+void reverseEarlierDay(db::Connection& c, reversals::EarlierDayModel& m, const QString& matricula)
+{
     m.r.VALOR_TOTAL += m.dependants.PCurTotalPlanos + m.dependants.PCurTotalMensal;
     reversals::EarlierDayReversalPosting posting(c, m, {});
     posting.print = [](const printing::ReversalReceipt&) { return true; };
@@ -145,9 +150,8 @@ void reverseEarlierDay(db::Connection& c, const QString& matricula)
         throw std::runtime_error("earlier-day reversal: not kept for " + matricula.toStdString());
 }
 
-// A member's record saved unchanged from the member window, as its Confirma
-// saves a change: every write of the member, committed.
-void saveMember(db::Connection& c, const SampleMember& sample, const QDate& day)
+// A member's record as the member window holds it once shown, unchanged.
+members::MemberSave memberAtConfirma(db::Connection& c, const SampleMember& sample, const QDate& day)
 {
     members::MemberSave s;
     s.mode = members::SaveMode::Change;
@@ -166,6 +170,12 @@ void saveMember(db::Connection& c, const SampleMember& sample, const QDate& day)
         s.edit.TURMAS_ANTERIORES[i] = s.edit.TURMAS_ESCOLHIDAS[i] = s.member.value(QString::fromLatin1(classes[i])).toString();
     s.ARMARIO_ANTERIOR = s.member.value(QStringLiteral("ARMARIO")).toString();
     s.SAIDA_ANTERIOR = s.member.value(QStringLiteral("SAIDA")).toDate();
+    return s;
+}
+
+// Saved as its Confirma saves a change: every write of the member, committed.
+void saveMember(db::Connection& c, members::MemberSave& s, const SampleMember& sample)
+{
     const members::SaveResult r = members::confirmSave(c, s, nullptr);
     if (r.outcome != members::SaveOutcome::Saved)
         throw std::runtime_error(
@@ -204,10 +214,17 @@ void closeNextMonth(db::Connection& c, QDate& month)
     month = month.addMonths(1);
 }
 
-// A sale of five products paid in cash, posted and committed as the shop posts it.
-void shopSale(db::Connection& c, const QStringList& products, int iteration, const QDate& day)
-{
+// A sale of five products paid in cash as the shop's window holds it at
+// Confirma: each product found as it was typed or scanned, the cash taken.
+struct SaleAtConfirma {
     shop::ShopSale sale;
+    shop::ShopPayment pay;
+};
+
+std::unique_ptr<SaleAtConfirma> saleAtConfirma(db::Connection& c, const QStringList& products, int iteration, const QDate& day)
+{
+    auto at = std::make_unique<SaleAtConfirma>();
+    shop::ShopSale& sale = at->sale;
     sale.clear();
     for (int k = 0; k < 5; ++k) {
         const std::optional<shop::Product> p = shop::findProduct(c, products.at((iteration * 5 + k) % products.size()), {});
@@ -218,11 +235,17 @@ void shopSale(db::Connection& c, const QStringList& products, int iteration, con
     Money total;
     for (const shop::SaleLine& l : sale.ITENS_SHOP)
         total += l.gross() - l.discount;
-    shop::ShopPayment pay;
+    shop::ShopPayment& pay = at->pay;
     pay.start(total, day, Money::fromReais(1000));
     if (pay.takeReceived(total.toEditText()) || pay.tick(shop::Means::Cash) || pay.confirm(total.toEditText()) || !pay.complete())
         throw std::runtime_error("shop sale: the cash payment was refused");
-    shop::SalePosting posting(c, sale, pay);
+    return at;
+}
+
+// Posted and committed as the shop posts it.
+void shopSale(db::Connection& c, SaleAtConfirma& at)
+{
+    shop::SalePosting posting(c, at.sale, at.pay);
     posting.print = [](const printing::ShopSale&) { return true; };
     if (posting.post().result != db::PostingResult::Committed)
         throw std::runtime_error("shop sale: not committed");
@@ -463,45 +486,82 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
     }
     // The cash receipts the receipt posting committed, taken back one by one
     // (the day's own receipts once those are spent).
-    DeskAction reversal { QStringLiteral("reversal: found and posted, a cash receipt (committed)"), 30,
-        [&x, receipts, day](int) {
+    struct Found {
+        DayReceipt receipt;
+        std::optional<FoundReversal> found;
+    };
+    auto found = std::make_shared<Found>();
+    actions.append(posting(
+        QStringLiteral("reversal: found and posted, a cash receipt (committed)"),
+        [&c, found](int) {
+            if (!found->found)
+                throw std::runtime_error("reversal: no receipt found");
+            reverse(c, *std::exchange(found->found, std::nullopt), found->receipt);
+        },
+        [&x, receipts, day, found](int) {
+            // The cashier types the member: the day's receipt found and shown.
             const int k = x.reversed++;
             if (k < x.posted.size())
-                reverse(x.c, { x.posted.at(k).matricula, globals().OPERADOR_ATUAL.str() }, day);
+                found->receipt = { x.posted.at(k).matricula, globals().OPERADOR_ATUAL.str() };
             else if (k - x.posted.size() < receipts->size())
-                reverse(x.c, receipts->at(k - x.posted.size()), day);
+                found->receipt = receipts->at(k - x.posted.size());
             else
                 throw std::runtime_error("reversal: no receipt left to reverse");
-        },
-        nullptr, QString() };
-    reversal.posting = true;
-    actions.append(reversal);
+            found->found = findReversal(x.c, found->receipt, day);
+        }));
     // Each run takes another member's receipt: a reversed one is not there to
     // reverse again. Enough for both passes (here and through the proxy),
     // their warming runs and a traced one.
     auto earlier = std::make_shared<QStringList>(earlierDayMembers(c, day, 2 * (x.postingRuns + 3)));
     // Shared by every pass over the copy: a member reversed in one is spent for the next.
     static const auto nextEarlier = std::make_shared<int>(0);
-    DeskAction earlierReversal { QStringLiteral("earlier-day reversal: a cash receipt found and posted (committed)"), 30,
-        [&c, earlier](int) {
+    struct Chosen {
+        QString matricula;
+        std::unique_ptr<reversals::EarlierDayModel> window;
+    };
+    auto chosen = std::make_shared<Chosen>();
+    DeskAction earlierReversal = posting(
+        QStringLiteral("earlier-day reversal: a cash receipt found and posted (committed)"),
+        [&c, chosen](int) {
+            if (!chosen->window)
+                throw std::runtime_error("earlier-day reversal: no receipt chosen");
+            const std::unique_ptr<reversals::EarlierDayModel> window = std::move(chosen->window);
+            reverseEarlierDay(c, *window, chosen->matricula);
+        },
+        [&c, earlier, chosen](int) {
             if (*nextEarlier >= earlier->size())
                 throw std::runtime_error("earlier-day reversal: no member left");
-            reverseEarlierDay(c, earlier->at((*nextEarlier)++));
-        },
-        nullptr, earlier->isEmpty() ? QStringLiteral("no receipt of an earlier day") : QString() };
-    earlierReversal.posting = true;
+            chosen->matricula = earlier->at((*nextEarlier)++);
+            chosen->window = earlierDayAtConfirma(c, chosen->matricula);
+        });
+    if (earlier->isEmpty())
+        earlierReversal.notBuilt = QStringLiteral("no receipt of an earlier day");
     actions.append(earlierReversal);
-    DeskAction memberSave { QStringLiteral("member save: a member's record confirmed (committed)"), 30,
-        [&x, day](int i) { saveMember(x.c, x.member(i), day); }, nullptr, QString() };
-    memberSave.posting = true;
-    actions.append(memberSave);
+    auto shown = std::make_shared<std::optional<members::MemberSave>>();
+    actions.append(posting(
+        QStringLiteral("member save: a member's record confirmed (committed)"),
+        [&x, shown](int i) {
+            if (!*shown)
+                throw std::runtime_error("member save: no member shown");
+            saveMember(x.c, **shown, x.member(i));
+            shown->reset();
+        },
+        [&x, shown, day](int i) { *shown = memberAtConfirma(x.c, x.member(i), day); }));
     cashregister::settlementPrinter() = [](const printing::SettlementReceipt&) { return true; };
     // The debtors as the settlement window lists them, read at the first
     // (warming) run: the postings before have paid some debts.
     auto owing = std::make_shared<QList<cashregister::Debtor>>();
     auto nextDebtor = std::make_shared<int>(-1);
-    DeskAction settlement { QStringLiteral("settlement: a part of a debt paid in cash (committed)"), 30,
-        [&c, owing, nextDebtor, day](int) {
+    auto debtor = std::make_shared<cashregister::Debtor*>(nullptr);
+    actions.append(posting(
+        QStringLiteral("settlement: a part of a debt paid in cash (committed)"),
+        [&c, debtor, day](int) {
+            if (!*debtor)
+                throw std::runtime_error("settlement: no debtor chosen");
+            settle(c, **debtor, day);
+            *debtor = nullptr;
+        },
+        [&c, owing, nextDebtor, debtor](int) {
             if (*nextDebtor < 0) {
                 *owing = cashregister::debtors(c, false);
                 *nextDebtor = 0;
@@ -509,15 +569,12 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
             for (int tried = 0; tried < owing->size(); ++tried) {
                 cashregister::Debtor& d = (*owing)[(*nextDebtor)++ % owing->size()];
                 if (d.pendencia > Money()) {
-                    settle(c, d, day);
+                    *debtor = &d;
                     return;
                 }
             }
             throw std::runtime_error("settlement: no debt left");
-        },
-        nullptr, QString() };
-    settlement.posting = true;
-    actions.append(settlement);
+        }));
     // The first closing of an academy that never closed a month: six years
     // back, then month after month, every later due row summed again. Shared
     // by every pass over the copy, so that a later pass goes on from its own
@@ -569,10 +626,16 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
         actions.append(
             { QStringLiteral("shop sale of 5 items (committed)"), 30, nullptr, nullptr, QStringLiteral("no products") });
     else {
-        DeskAction sale { QStringLiteral("shop sale of 5 items (committed)"), 30,
-            [&c, products, day](int i) { shopSale(c, *products, i, day); }, nullptr, QString() };
-        sale.posting = true;
-        actions.append(sale);
+        auto atConfirma = std::make_shared<std::unique_ptr<SaleAtConfirma>>();
+        actions.append(posting(
+            QStringLiteral("shop sale of 5 items (committed)"),
+            [&c, atConfirma](int) {
+                if (!*atConfirma)
+                    throw std::runtime_error("shop sale: no sale made ready");
+                shopSale(c, **atConfirma);
+                atConfirma->reset();
+            },
+            [&c, products, day, atConfirma](int i) { *atConfirma = saleAtConfirma(c, *products, i, day); }));
     }
     if (x.main) {
         // The window stays open between runs, as at a desk; each run chooses another member.

@@ -96,8 +96,12 @@ int runOnCopy(
     }
     if (g_signal)
         return 128 + g_signal;
-    if (uncached)
-        copy.leaveUncached();
+    if (uncached) {
+        if (const QString why = copy.leaveUncached(); !why.isEmpty()) {
+            std::printf("%-58s not measured: %s\n", kFreshFromDisk, qPrintable(why));
+            return 0;
+        }
+    }
     QTemporaryDir dir;
     QString error;
     const QStringList database = databaseArgs(copy.link(), dir, &error);
@@ -145,11 +149,11 @@ int superviseRun(const DatabaseChoice& original, const QStringList& args)
     });
     const QString only = optionValue(args, QStringLiteral("--only"));
     const bool sqlite = original.link.engine == db::Engine::SQLite;
-    // On SQLite, once as the copy left the file in the system's cache and once read from the disk.
+    // Once as the copy left its files in the system's cache and once read from the disk.
     QList<bool> fromDisk;
     if (QString::fromLatin1(kFreshFirstRun).contains(only))
         fromDisk << false;
-    if (sqlite && QString::fromLatin1(kFreshFromDisk).contains(only))
+    if (QString::fromLatin1(kFreshFromDisk).contains(only))
         fromDisk << true;
     if (g_signal || fromDisk.isEmpty())
         return code;
@@ -158,8 +162,8 @@ int superviseRun(const DatabaseChoice& original, const QStringList& args)
         qPrintable(original.link.describe()),
         sqlite ? "a new file, in the system's file cache as its copying left it, then another with its pages put out of "
                  "that cache"
-               : "a new database, none of its pages in the server's shared buffers; the system's file cache as the "
-                 "copying left it");
+               : "a new database, none of its pages in the server's shared buffers but the copying's own few, the "
+                 "system's file cache as the copying left it, then another with its files put out of that cache");
     std::fflush(stdout);
     for (const bool disk : fromDisk) {
         const int freshCode = runOnCopy(original.link, QStringLiteral("_fresh"), disk, [disk](const QStringList& database) {

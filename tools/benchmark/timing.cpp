@@ -41,7 +41,8 @@ bool withinRaw(double oursMs, double rawMs)
     return oursMs <= rawMs + allowedOverRaw(rawMs);
 }
 
-std::vector<std::vector<double>> timeInTurns(const std::vector<std::function<void(int)>>& functions, int iterations, bool warm)
+std::vector<std::vector<double>> timeInTurns(
+    const std::vector<std::function<void(int)>>& functions, int iterations, bool warm, const std::function<void(int)>& prepare)
 {
     std::vector<std::size_t> present;
     for (std::size_t k = 0; k < functions.size(); ++k)
@@ -49,13 +50,18 @@ std::vector<std::vector<double>> timeInTurns(const std::vector<std::function<voi
             present.push_back(k);
     // Warmed as a desk that has been open a while.
     for (int i = 0; warm && i < 2; ++i)
-        for (const std::size_t k : present)
+        for (const std::size_t k : present) {
+            if (k == 0 && prepare)
+                prepare(i);
             functions[k](i);
+        }
     std::vector<std::vector<double>> times(functions.size());
     QElapsedTimer clock;
     for (int i = 0; i < iterations; ++i)
         for (std::size_t j = 0; j < present.size(); ++j) {
             const std::size_t k = present[(std::size_t(i) + j) % present.size()];
+            if (k == 0 && prepare)
+                prepare(i);
             clock.start();
             functions[k](i);
             times[k].push_back(clock.nsecsElapsed() / 1e6);
@@ -64,9 +70,9 @@ std::vector<std::vector<double>> timeInTurns(const std::vector<std::function<voi
 }
 
 Timings timeInterleaved(const std::function<void(int)>& ours, const std::function<void(int)>& raw, int iterations, bool warm,
-    const std::function<void(int)>& batched)
+    const std::function<void(int)>& batched, const std::function<void(int)>& prepare)
 {
-    std::vector<std::vector<double>> t = timeInTurns({ ours, raw, batched }, iterations, warm);
+    std::vector<std::vector<double>> t = timeInTurns({ ours, raw, batched }, iterations, warm, prepare);
     return { std::move(t[0]), std::move(t[1]), std::move(t[2]) };
 }
 

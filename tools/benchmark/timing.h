@@ -23,15 +23,17 @@ bool withinRaw(double oursMs, double rawMs);
 // Functions timed in turns, one run of each per iteration, which goes first
 // moving along by one each iteration, after two warming rounds: a change of
 // the machine's load then weighs on all alike. An empty function is left
-// out; its times stay empty.
-std::vector<std::vector<double>> timeInTurns(
-    const std::vector<std::function<void(int)>>& functions, int iterations, bool warm = true);
+// out; its times stay empty. `prepare`, when given, runs before each run of
+// the first function, warming ones too, outside its time: what the desk did
+// before the step timed (the member opened, the items ticked).
+std::vector<std::vector<double>> timeInTurns(const std::vector<std::function<void(int)>>& functions, int iterations,
+    bool warm = true, const std::function<void(int)>& prepare = nullptr);
 
 // Our code beside its raw counterpart, one by one and as sent together.
 struct Timings {
     std::vector<double> ours, raw, batched;
 };
 Timings timeInterleaved(const std::function<void(int)>& ours, const std::function<void(int)>& raw, int iterations,
-    bool warm = true, const std::function<void(int)>& batched = nullptr);
+    bool warm = true, const std::function<void(int)>& batched = nullptr, const std::function<void(int)>& prepare = nullptr);
 
 } // namespace qv::tools

@@ -23,7 +23,7 @@ namespace qv::tools {
 namespace {
 
 // A window's target, first opening or warm.
-constexpr double kWindowMs = 100;
+constexpr double kWindowMs = 50;
 // Runs of the warm figure, after the first opening.
 constexpr int kWarmRuns = 3;
 // A probe that has not ended by then is stopped: its window never came up.

@@ -8,7 +8,7 @@ namespace qv::tools {
 // Every function window of the menus (those of ui::FunctionWindows whose
 // class holds `only`), each opened first in a process of its own started
 // for it, as after the program's start, then again warm: both figures per
-// window, the first judged against a window's 100 ms, the slowest listed.
+// window, the first judged against a window's 50 ms, the slowest listed.
 // databaseArgs name the working copy. With traced, each window's statements
 // of one more opening. atOnce processes run together: more than one only
 // where the figures do not matter (each loads the machine for the others),

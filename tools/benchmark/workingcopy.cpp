@@ -149,13 +149,39 @@ WorkingCopy::~WorkingCopy()
     }
 }
 
-void WorkingCopy::leaveUncached() const
+QString WorkingCopy::leaveUncached() const
 {
-    if (original_.engine != db::Engine::SQLite)
-        return;
     // Written pages are let go only once they are on the disk.
-    for (const QString& part : kSqliteParts)
-        writeOut(copy_.file + part, true);
+    if (original_.engine == db::Engine::SQLite) {
+        for (const QString& part : kSqliteParts)
+            writeOut(copy_.file + part, true);
+        return {};
+    }
+    if (!localServer(original_))
+        return QStringLiteral("the server is not on this machine");
+    QString folder;
+    try {
+        auto server = serverConnection(original_);
+        // A new database's pages go through the server's buffers.
+        server->exec(QStringLiteral("CHECKPOINT"));
+        const QString data
+            = server->scalar(QStringLiteral("SELECT setting FROM pg_settings WHERE name = 'data_directory'")).toString();
+        const QString oid = server
+                                ->scalar(QStringLiteral("SELECT oid FROM pg_database WHERE datname = :N"),
+                                    { { QStringLiteral(":N"), copy_.database } })
+                                .toString();
+        if (data.isEmpty() || oid.isEmpty())
+            return QStringLiteral("the server does not say where the copy's files are (a superuser's session is needed)");
+        folder = QDir(data).filePath(QStringLiteral("base/") + oid);
+    } catch (const db::DbError& e) {
+        return e.message();
+    }
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    if (files.isEmpty())
+        return QStringLiteral("the copy's files in %1 cannot be read by this process").arg(folder);
+    for (const QString& file : files)
+        writeOut(QDir(folder).filePath(file), true);
+    return {};
 }
 
 void WorkingCopy::removeLeftBehind(const db::DataLink& original)

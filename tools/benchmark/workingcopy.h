@@ -28,10 +28,12 @@ public:
     QString error() const { return error_; }
     const db::DataLink& link() const { return copy_; }
 
-    // SQLite: the copy's pages, just written, put out of the system's file
-    // cache, so that its first reader reads them from the disk. Nothing on
-    // PostgreSQL: the server's files are its own.
-    void leaveUncached() const;
+    // The copy's pages, just written, put out of the system's file cache, so
+    // that its first reader reads them from the disk. PostgreSQL: the server's
+    // changed pages written first (a checkpoint), then the copy's files under
+    // its data folder let go; only for a server of this machine whose folder
+    // this process may read. What kept it from doing so, or empty.
+    QString leaveUncached() const;
 
     // Copies of the original that a benchmark left behind when it was
     // killed outright (nothing else leaves one): those named after a process

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <unistd.h>
+#include <utility>
 
 namespace qv::tools {
 
@@ -125,6 +126,21 @@ void RowWriter::flush()
 {
     if (gathered_.isEmpty())
         return;
+    if (c_.engine() == db::Engine::SQLite) {
+        // Row by row through one statement prepared once: SQLite looks each
+        // named value up among all the statement's names, and preparing a new
+        // statement of a hundred rows for each rest took half the generator's
+        // time. An embedded database has no round trips to save.
+        if (!single_) {
+            single_.emplace(c_, insertStatement(c_, table_, columns_, 1, &singleParams_));
+        }
+        const QList<QVariantList> rows = std::exchange(gathered_, {});
+        for (const QVariantList& row : rows) {
+            gathered_ = QList<QVariantList> { row };
+            write(*single_, singleParams_);
+        }
+        return;
+    }
     QStringList params;
     db::Query rest(c_, insertStatement(c_, table_, columns_, int(gathered_.size()), &params));
     write(rest, params);

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 
 namespace qv::tools {
 
@@ -58,6 +59,8 @@ private:
     int perStatement_;
     QStringList params_; // filled before q_ is made of them
     db::Query q_;
+    std::optional<db::Query> single_; // SQLite: a row at a time, for what a flush finds gathered
+    QStringList singleParams_;
     QList<QVariantList> gathered_;
     qint64 count_ = 0;
 };

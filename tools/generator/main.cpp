@@ -2,6 +2,7 @@
 #include "academy.h"
 #include "toolsupport.h"
 
+#include "core/clock.h"
 #include "platform/db/backup.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
@@ -35,6 +36,9 @@ int number(const QStringList& args, const char* option, int fallback, bool* ok)
 
 int main(int argc, char** argv)
 {
+    // As the program does: with TZ unset every local time read the zone's
+    // file again, a sixth of the generator's processor time.
+    qv::pinLocalTimeZone();
     QCoreApplication app(argc, argv);
     // Qt takes the user's locale for the C library too; figures are printed the same under any.
     std::setlocale(LC_NUMERIC, "C");

@@ -1,7 +1,13 @@
 #include "cashregister/settlement.h"
 #include "classes/groupattendance.h"
+#include "finance/monthclosing.h"
 #include "finance/receiptreports.h"
 #include "memberstatus/defaulters.h"
+#include "platform/db/alongside.h"
+#include "platform/db/rows.h"
+#include "platform/db/schema.h"
+#include "platform/db/statementobserver.h"
+#include "reports/processes.h"
 #include "support/dbfixture.h"
 
 #include <QDate>
@@ -184,6 +190,91 @@ TEST_F(Indexes, TheDefaultersRuleReadsThePeriodsAndPayersFromIndexesAlone)
         }
         EXPECT_FALSE(readsWholeTable(p)) << all.toStdString();
     }
+}
+
+// The processes report counts the members who joined in each month and the
+// enrolments paid on a member's joining day from indexes alone: each
+// member's row lies a page apart across the member table, and reading them
+// was most of a first run from the disk.
+TEST_F(Indexes, TheProcessesReportCountsJoiningsAndEnrolmentsFromIndexesAlone)
+{
+    if (engine() != db::Engine::SQLite)
+        GTEST_SKIP() << "PostgreSQL chooses between the table and its index by the table's size";
+    QStringList members, enrolments;
+    for (int n = 1; n <= 300; ++n) {
+        const QString member = QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
+        const QString joined = QDate(2020, 1, 1).addDays(n).toString(Qt::ISODate);
+        members << QStringLiteral("('%1', 'MEMBER %1', '%2', 0)").arg(member, joined);
+        enrolments << QStringLiteral("('%1', '%2', 80)").arg(member, n % 3 ? joined : QStringLiteral("2021-06-01"));
+    }
+    db().exec(QStringLiteral("INSERT INTO Alunos (MATRICULA, NOME, DATA_INCLUSAO, BOLSISTA) VALUES ")
+        + members.join(QStringLiteral(", ")));
+    db().exec(QStringLiteral("INSERT INTO Matricula (MATRICULA, DATA_PAGTO, VALOR_MATRICULA) VALUES ")
+        + enrolments.join(QStringLiteral(", ")));
+    db().exec(QStringLiteral("ANALYZE"));
+    QList<QPair<QString, db::Params>> ran;
+    db::setStatementObserver(db(), [&ran](const QString& sql, const db::Params& params) { ran << qMakePair(sql, params); });
+    {
+        // Every count on this connection, where they are seen.
+        const db::Alongside::OnTheCaller here;
+        db::createScratchTable(db(), reports::processesTable());
+        reports::ProcessTotals totals {};
+        EXPECT_EQ(reports::RELATORIO_PROCESSOS(db(), QDate(1900, 1, 1), QDate(2099, 12, 1), QStringLiteral("01/1900"), totals),
+            reports::ProcessesFailure::None);
+        EXPECT_EQ(totals[size_t(reports::Process::Cadastro)], 300);
+        EXPECT_EQ(totals[size_t(reports::Process::Matricula)], 200);
+    }
+    db::setStatementObserver(db(), nullptr);
+    int counts = 0;
+    for (const auto& [sql, params] : ran) {
+        if (!sql.contains(QLatin1String("DATA_INCLUSAO")))
+            continue;
+        ++counts;
+        const QStringList p = test::queryPlan(db(), sql, params);
+        // Each table from an index alone; the only scan is of the days counted first.
+        for (const QString& line : p)
+            EXPECT_TRUE(line.startsWith(QLatin1String("SEARCH ")) ? line.contains(QLatin1String("USING COVERING INDEX"))
+                                                                  : !line.startsWith(QLatin1String("SCAN ")) || line == u"SCAN D")
+                << p.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(counts, 2);
+}
+
+// The month closing counts a fee's locks by its receipt: each of the month's
+// rows looks its receipt's locks up, never each receipt's locks the month's
+// rows (on a large academy SQLite took that way, seconds a month).
+TEST_F(Indexes, TheMonthClosingReadsTheMonthsRowsAndLooksEachOnesLocksUp)
+{
+    if (engine() != db::Engine::SQLite)
+        GTEST_SKIP() << "PostgreSQL chooses between the table and its index by the table's size";
+    QList<db::Values> fees, locks;
+    for (int n = 1; n <= 4000; ++n) {
+        fees.append({ { QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("D") },
+            { QStringLiteral("OPERACAO"), QStringLiteral("MENSAL") }, { QStringLiteral("VALOR"), 20 },
+            { QStringLiteral("DATA_VENCIMENTO"), QDate(2026, 1 + n % 12, 1 + n % 28) },
+            { QStringLiteral("NumeroSequencial"), n } });
+        if (n % 400 == 16)
+            for (int value : { 11, 5 })
+                locks.append({ { QStringLiteral("NumeroSequencial"), n }, { QStringLiteral("VALOR_TRANCAMENTO"), value } });
+    }
+    db::insertRows(db(), QStringLiteral("Formarecebe"), fees);
+    db::insertRows(db(), QStringLiteral("Trancamento"), locks);
+    db().exec(QStringLiteral("ANALYZE"));
+    QList<QPair<QString, db::Params>> ran;
+    db::setStatementObserver(db(), [&ran](const QString& sql, const db::Params& params) { ran << qMakePair(sql, params); });
+    const finance::MonthFigures f = finance::RELATORIO_MENSAL(db(), 2026, 5);
+    db::setStatementObserver(db(), nullptr);
+    // Ten receipts of thousands locked, as in a large academy; four of them are May's fees, each at the greater lock.
+    EXPECT_EQ(f.TRANCAMENTO, Money::fromReais(4 * 11));
+    int withLocks = 0;
+    for (const auto& [sql, params] : ran) {
+        if (!sql.contains(QLatin1String("TRANCAMENTO"), Qt::CaseInsensitive) || !sql.contains(QLatin1String("Formarecebe")))
+            continue;
+        ++withLocks;
+        const QStringList p = test::queryPlan(db(), sql, params);
+        EXPECT_FALSE(readsWholeTable(p)) << sql.toStdString() << "\n  " << p.join(QStringLiteral("\n  ")).toStdString();
+    }
+    EXPECT_EQ(withLocks, 2);
 }
 
 } // namespace

@@ -65,6 +65,9 @@ public:
     QString ident(const QString& name) const;
     // The column type of an identity key.
     QString identityColumn() const;
+    // The identity the connection's last insert into table gave its column,
+    // for a statement run or held right after that insert.
+    QString lastIdentity(const QString& table, const QString& column) const;
 
     // Connection-local scratch tables: CREATE TEMP TABLE, never seen by another
     // workstation, gone when the connection closes.

@@ -101,18 +101,37 @@ void writeChargeRecord(db::Posting& p, const ChargeRecord& r)
     insertRecord(p, r);
 }
 
-qint64 insertCardRow(db::Posting& p, const db::Values& row, std::optional<ChargeRecord> record)
+void insertCardRow(db::Posting& p, const db::Values& row, std::optional<ChargeRecord> record)
 {
-    const qint64 id = p.insert(QStringLiteral("Formarecebe"), row, QStringLiteral("ID")).toLongLong();
-    if (!record)
-        return id;
+    const QString formarecebe = QStringLiteral("Formarecebe");
+    if (!record || record->transaction.trimmed().isEmpty()) {
+        p.insert(formarecebe, row);
+        if (!record)
+            return;
+        // A record that names no charge takes none from another row: it is
+        // written right behind its row, the row's number the server's, and
+        // both can wait for the posting's next exchange.
+        const ChargeRecord& r = *record;
+        p.write(kChargeRecords,
+            QStringLiteral(
+                "INSERT INTO CobrancaGalax (IdFormarecebe, IdGalax, ParcelaGalax, ValorGalax, Transacao, EscolhidoPor, "
+                "EscolhidoEm, NumeroSequencial) VALUES (%1, :G, :P, :V, :T, :B, :E, :N)")
+                .arg(p.db().dialect().lastIdentity(formarecebe, QStringLiteral("ID"))),
+            { { QStringLiteral(":G"), r.billId.trimmed() }, { QStringLiteral(":P"), r.instalment },
+                { QStringLiteral(":V"), r.value ? r.value->toVariant() : QVariant() },
+                { QStringLiteral(":T"), r.transaction.trimmed() },
+                { QStringLiteral(":B"), r.pickedBy.isEmpty() ? QVariant() : QVariant(r.pickedBy) },
+                { QStringLiteral(":E"), r.pickedAt.isValid() ? QVariant(r.pickedAt) : QVariant() },
+                { QStringLiteral(":N"), r.reversal } },
+            true);
+        return;
+    }
     // A new row has no record yet: only the charge's is to be looked at.
-    record->row = id;
+    record->row = p.insert(formarecebe, row, QStringLiteral("ID")).toLongLong();
     bool taken = false;
     p.step(kChargeRecords, [&] { taken = takenByAnother(p.db(), *record); });
     if (!taken)
         insertRecord(p, *record);
-    return id;
 }
 
 bool refusedAttempt(const Row& transaction)

@@ -45,8 +45,8 @@ void writeChargeRecord(db::Posting& p, const ChargeRecord& r);
 
 // A recurring card row (Formarecebe) and its record, written together: the
 // one way a new row gets one. None: the answers tell nothing of the row's
-// charge, which is then told as older data is. Returns the row's ID.
-qint64 insertCardRow(db::Posting& p, const db::Values& row, std::optional<ChargeRecord> record);
+// charge, which is then told as older data is.
+void insertCardRow(db::Posting& p, const db::Values& row, std::optional<ChargeRecord> record);
 
 // An attempt the service refused took no money and never will: it is no
 // row's charge, the retry beside it is.

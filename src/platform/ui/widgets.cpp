@@ -20,11 +20,14 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyleOptionFrame>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace qv::ui {
 
@@ -403,6 +406,83 @@ QList<QStandardItem*> gridRow(const QList<GridColumn>& columns, const std::funct
     return items;
 }
 
+namespace {
+
+// Up to this many rows a column is measured as the view measures it, over every row.
+constexpr int kMeasuredRows = 64;
+
+// The width a column's texts take, as QTableView::sizeHintForColumn gives it,
+// over the rows whose texts look widest: their characters' widths summed
+// pick the few laid out. A hidden view lays out every row of a long list,
+// each text shaped, most of a long list's first opening.
+int contentWidth(QTableView* grid, int column)
+{
+    QAbstractItemModel* model = grid->model();
+    const QModelIndex root = grid->rootIndex();
+    const int rows = model->rowCount(root);
+    constexpr int kWidest = 8;
+    const QFontMetricsF metrics(grid->font());
+    QHash<char16_t, qreal> advances;
+    std::vector<std::pair<qreal, int>> widest; // the estimate and the row, the narrowest first
+    for (int row = 0; row < rows; ++row) {
+        if (grid->isRowHidden(row))
+            continue;
+        const QString text = model->index(row, column, root).data(Qt::DisplayRole).toString();
+        qreal w = 0;
+        for (const QChar ch : text) {
+            auto it = advances.find(ch.unicode());
+            if (it == advances.end())
+                it = advances.insert(ch.unicode(), metrics.horizontalAdvance(ch));
+            w += *it;
+        }
+        if (int(widest.size()) == kWidest && w <= widest.front().first)
+            continue;
+        widest.insert(std::upper_bound(widest.begin(), widest.end(), std::pair(w, -1),
+                          [](const auto& a, const auto& b) { return a.first < b.first; }),
+            { w, row });
+        if (int(widest.size()) > kWidest)
+            widest.erase(widest.begin());
+    }
+    // The option the view gives its delegate (QTableView::initViewItemOption).
+    QStyleOptionViewItem option;
+    option.initFrom(grid);
+    option.state &= ~(QStyle::State_MouseOver | QStyle::State_HasFocus);
+    if (!grid->hasFocus())
+        option.state &= ~QStyle::State_Active;
+    option.font = grid->font();
+    const int icon = grid->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, grid);
+    option.decorationSize = grid->iconSize().isValid() ? grid->iconSize() : QSize(icon, icon);
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.decorationAlignment = Qt::AlignCenter;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.rect = QRect();
+    option.textElideMode = grid->textElideMode();
+    option.showDecorationSelected = true;
+    if (grid->wordWrap())
+        option.features = QStyleOptionViewItem::WrapText;
+    option.locale = grid->locale();
+    option.locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    option.widget = grid;
+    int hint = 0;
+    for (const auto& [estimate, row] : widest) {
+        const QModelIndex index = model->index(row, column, root);
+        hint = std::max(hint, grid->itemDelegateForIndex(index)->sizeHint(option, index).width());
+    }
+    return grid->showGrid() ? hint + 1 : hint;
+}
+
+void fitColumn(QTableView* grid, int column)
+{
+    if (grid->model()->rowCount(grid->rootIndex()) <= kMeasuredRows) {
+        grid->resizeColumnToContents(column);
+        return;
+    }
+    QHeaderView* header = grid->horizontalHeader();
+    header->resizeSection(column, std::max(contentWidth(grid, column), header->sectionSizeHint(column)));
+}
+
+} // namespace
+
 void fitColumns(QTableView* grid, const QList<GridColumn>& columns)
 {
     QHeaderView* header = grid->horizontalHeader();
@@ -421,7 +501,7 @@ void fitColumns(QTableView* grid, const QList<GridColumn>& columns)
         width += grid->verticalHeader()->sizeHint().width();
     for (int i = 0; i < columns.size(); ++i) {
         header->setSectionResizeMode(i, QHeaderView::Interactive);
-        grid->resizeColumnToContents(i);
+        fitColumn(grid, i);
         if (grid->columnWidth(i) < columns[i].width)
             grid->setColumnWidth(i, columns[i].width);
         if (!grid->isColumnHidden(i))

@@ -1,6 +1,7 @@
 #include "platform/ui/widgets.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QImage>
@@ -116,6 +117,52 @@ TEST(Grid, RowNumbersShowInFullAsTheRowsChange)
     model->setVerticalHeaderItem(0, new QStandardItem(QStringLiteral("UM RÓTULO LONGO")));
     hideAndShow();
     EXPECT_TRUE(fits(QStringLiteral("UM RÓTULO LONGO")));
+}
+
+// A long list's columns come out as wide as the view's own measure over
+// every row makes them, hidden or shown, though only the rows whose texts
+// look widest are laid out: a wide text among narrow ones (few letters of W
+// against many of i), money and dates, a text down the list.
+TEST(Grid, ALongListsColumnsAreAsWideAsEveryRowMeasured)
+{
+    const QList<GridColumn> columns { { QStringLiteral("Nome"), QStringLiteral("NOME"), QString(), {}, 40 },
+        { QStringLiteral("Pendência"), QStringLiteral("PENDENCIA"), QStringLiteral("#,##0.00") },
+        { QStringLiteral("Data"), QStringLiteral("DATA"), QString(), Qt::AlignHCenter, 20 } };
+    const auto fill = [&](QStandardItemModel* model) {
+        for (int row = 0; row < 600; ++row) {
+            const QString name = row == 577 ? QStringLiteral("WWWWWWWWWWWW WW")
+                : row % 7 == 0              ? QStringLiteral("iiiiiiiiiiiiiiiiiiii iiii")
+                                            : QStringLiteral("ALUNO %1").arg(row);
+            model->appendRow(gridRow(columns, [&](const QString& c) {
+                if (c == QLatin1String("NOME"))
+                    return QVariant(name);
+                if (c == QLatin1String("PENDENCIA"))
+                    return QVariant(double(row * 37 % 100000) / 7);
+                return QVariant(QDate(2020, 1, 1).addDays(row));
+            }));
+        }
+    };
+    for (const bool shown : { false, true }) {
+        QWidget window;
+        QStandardItemModel *fitted = nullptr, *measured = nullptr;
+        QTableView* grid = readOnlyGrid(&window, QStringLiteral("DBGTESTE"), columns, fitted);
+        QTableView* every = readOnlyGrid(&window, QStringLiteral("DBGTODOS"), columns, measured);
+        fill(fitted);
+        fill(measured);
+        if (shown) {
+            window.resize(900, 300);
+            window.show();
+            QApplication::processEvents();
+        }
+        fitColumns(grid, columns);
+        for (int i = 0; i < columns.size(); ++i) {
+            // As the view measures every row of a hidden list.
+            every->hide();
+            every->resizeColumnToContents(i);
+            EXPECT_EQ(grid->columnWidth(i), std::max(every->columnWidth(i), columns[i].width))
+                << "column " << i << (shown ? " shown" : " hidden");
+        }
+    }
 }
 
 } // namespace
