@@ -61,7 +61,8 @@ ulong boxPaintedAt(const QWidget* box);
 // the program sends itself (it has no time of its own) is meant for the
 // window as it is, and reaches it at once. A modal dialog left over the
 // window keeps the keys waiting until it is gone; a window closed meanwhile
-// takes none. Holds on one window nest, their keys kept in one queue.
+// takes none: they are dropped with one beep. Holds on one window nest, their
+// keys kept in one queue.
 class HeldKeys {
 public:
     explicit HeldKeys(QWidget* widget);
