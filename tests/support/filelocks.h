@@ -4,9 +4,9 @@
 
 namespace qv::test {
 
-// The POSIX locks a process holds on a file, as the kernel lists them in
-// /proc/locks; with at, only those that cover that byte; -1 when the file or
-// the list cannot be read.
+// The POSIX locks a process holds on a file, as the kernel lists them for
+// the process's descriptors of it; with at, only those that cover that byte;
+// -1 when the file or the process's descriptors cannot be read.
 int locksHeldOn(const QString& file, qint64 pid, qint64 at = -1);
 // The byte of an SQLite database's shared memory (-shm) that every desk
 // holding the database open keeps locked for as long as it does: a desk
